@@ -1,0 +1,230 @@
+#include "pic.h"
+
+#include <QFile>
+#include <QtEndian>
+#include <array>
+
+namespace pic {
+namespace {
+
+constexpr std::array<QRgb, 16> kPalette = {
+    0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080, 0xff008080, 0xffc0c0c0,
+    0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff,
+};
+
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+void put16(QByteArray &out, quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); }
+void put32(QByteArray &out, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.append(char((v >> (8 * i)) & 0xff));
+}
+
+void putInfoHeader(QByteArray &out, int w, int h, quint32 imageBytes)
+{
+    put32(out, 40);
+    put32(out, quint32(w));
+    put32(out, quint32(h));
+    put16(out, 1);
+    put16(out, 4);
+    put32(out, 0); // BI_RGB
+    put32(out, imageBytes);
+    put32(out, 3780); // 96 dpi
+    put32(out, 3780);
+    put32(out, 16);
+    put32(out, 0);
+    for (QRgb c : kPalette) {
+        out.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(0));
+    }
+}
+
+// Bottom-up rows of 4-bit indices, each row padded to 4 bytes.
+bool putPixels(QByteArray &out, const QImage &image, QString *error)
+{
+    const int rowBytes = ((image.width() + 7) / 8) * 4;
+    for (int y = image.height() - 1; y >= 0; --y) {
+        QByteArray row(rowBytes, 0);
+        for (int x = 0; x < image.width(); ++x) {
+            int idx = indexAt(image, x, y);
+            if (idx < 0) {
+                if (qAlpha(image.pixel(x, y)) != 0) {
+                    *error = QStringLiteral("pixel %1,%2 is not a palette colour").arg(x).arg(y);
+                    return false;
+                }
+                idx = 0;
+            }
+            row[x / 2] = char(uchar(row[x / 2]) | (x % 2 ? idx : idx << 4));
+        }
+        out.append(row);
+    }
+    return true;
+}
+
+bool save(const QByteArray &data, const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QRgb rgb(int c) { return c < 0 ? 0u : kPalette[size_t(c)]; }
+QColor colour(int c) { return c < 0 ? QColor(Qt::transparent) : QColor(kPalette[size_t(c)]); }
+
+QImage canvas(int width, int height, int fill)
+{
+    QImage img(width, height, QImage::Format_ARGB32);
+    img.fill(rgb(fill));
+    return img;
+}
+
+Painter::Painter(QImage *image) : QPainter(image) { setRenderHint(QPainter::Antialiasing, false); }
+void Painter::pen(int c, int width)
+{
+    QPen p(colour(c), width);
+    p.setCapStyle(Qt::SquareCap);
+    p.setJoinStyle(Qt::MiterJoin);
+    setPen(p);
+}
+void Painter::noPen() { setPen(Qt::NoPen); }
+void Painter::brush(int c) { setBrush(colour(c)); }
+void Painter::noBrush() { setBrush(Qt::NoBrush); }
+
+QImage fromMap(std::initializer_list<const char *> rows)
+{
+    int w = 0;
+    for (const char *r : rows)
+        w = std::max<int>(w, int(strlen(r)));
+    QImage img = canvas(w, int(rows.size()), Transparent);
+    int y = 0;
+    for (const char *r : rows) {
+        for (int x = 0; r[x]; ++x) {
+            const char ch = r[x];
+            int idx = -1;
+            if (ch >= '0' && ch <= '9')
+                idx = ch - '0';
+            else if (ch >= 'a' && ch <= 'f')
+                idx = ch - 'a' + 10;
+            else if (ch >= 'A' && ch <= 'F')
+                idx = ch - 'A' + 10;
+            if (idx >= 0)
+                img.setPixel(x, y, rgb(idx));
+        }
+        ++y;
+    }
+    return img;
+}
+
+void dither(QImage &image, const QPainterPath &area, int a, int b, int level)
+{
+    const QRect box = area.boundingRect().toAlignedRect().intersected(image.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (area.contains(QPointF(x + 0.5, y + 0.5)))
+                image.setPixel(x, y, rgb(kBayer[y & 3][x & 3] < level ? b : a));
+}
+
+void dither(QImage &image, const QRect &area, int a, int b, int level)
+{
+    const QRect box = area.intersected(image.rect());
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            image.setPixel(x, y, rgb(kBayer[y & 3][x & 3] < level ? b : a));
+}
+
+void plot(QImage &image, int x, int y, int c)
+{
+    if (image.rect().contains(x, y))
+        image.setPixel(x, y, rgb(c));
+}
+
+int indexAt(const QImage &image, int x, int y)
+{
+    const QRgb p = image.pixel(x, y);
+    if (qAlpha(p) != 255)
+        return -1;
+    for (size_t i = 0; i < kPalette.size(); ++i)
+        if ((kPalette[i] & 0xffffff) == (p & 0xffffff))
+            return int(i);
+    return -1;
+}
+
+QString checkPalette(const QImage &image, bool allowTransparent)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (indexAt(image, x, y) < 0 && !(allowTransparent && qAlpha(image.pixel(x, y)) == 0))
+                return QStringLiteral("pixel %1,%2 is #%3").arg(x).arg(y).arg(image.pixel(x, y), 8, 16, QLatin1Char('0'));
+    return {};
+}
+
+bool writeBmp4(const QImage &image, const QString &path, QString *error)
+{
+    const QString stray = checkPalette(image);
+    if (!stray.isEmpty()) {
+        *error = path + QStringLiteral(": ") + stray;
+        return false;
+    }
+    const quint32 rowBytes = quint32(((image.width() + 7) / 8) * 4);
+    const quint32 imageBytes = rowBytes * quint32(image.height());
+    const quint32 offset = 14 + 40 + 16 * 4;
+    QByteArray out;
+    out.append("BM");
+    put32(out, offset + imageBytes);
+    put32(out, 0);
+    put32(out, offset);
+    putInfoHeader(out, image.width(), image.height(), imageBytes);
+    if (!putPixels(out, image, error))
+        return false;
+    return save(out, path, error);
+}
+
+bool writeIco4(const QImage &image, const QString &path, QString *error)
+{
+    const QString stray = checkPalette(image, true);
+    if (!stray.isEmpty()) {
+        *error = path + QStringLiteral(": ") + stray;
+        return false;
+    }
+    const int w = image.width(), h = image.height();
+    const quint32 xorBytes = quint32(((w + 7) / 8) * 4 * h);
+    const quint32 andRow = quint32(((w + 31) / 32) * 4);
+    const quint32 andBytes = andRow * quint32(h);
+    QByteArray bmp;
+    putInfoHeader(bmp, w, h * 2, xorBytes + andBytes);
+    if (!putPixels(bmp, image, error))
+        return false;
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(int(andRow), 0);
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(image.pixel(x, y)) == 0)
+                row[x / 8] = char(uchar(row[x / 8]) | (0x80 >> (x % 8)));
+        bmp.append(row);
+    }
+    QByteArray out;
+    put16(out, 0);
+    put16(out, 1);
+    put16(out, 1);
+    out.append(char(w)).append(char(h)).append(char(16)).append(char(0));
+    put16(out, 1);
+    put16(out, 4);
+    put32(out, quint32(bmp.size()));
+    put32(out, 22);
+    out.append(bmp);
+    return save(out, path, error);
+}
+
+std::vector<Entry> &registry()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+Register::Register(const char *file, QImage (*draw)()) { registry().push_back({file, draw}); }
+const std::vector<Entry> &registered() { return registry(); }
+
+} // namespace pic

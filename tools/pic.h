@@ -1,0 +1,68 @@
+#pragma once
+// Small toolbox for drawing 16-colour pictures: every picture is drawn on an ARGB32 canvas
+// in the exact colours of the standard palette, antialiasing off, then written as a 4-bit
+// BMP (or, for the icon, a 4-bit ICO with an AND mask).
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <initializer_list>
+#include <vector>
+
+namespace pic {
+
+enum Colour : int {
+    Black = 0, DarkRed, DarkGreen, DarkYellow, DarkBlue, DarkMagenta, DarkCyan, LightGrey,
+    DarkGrey, Red, Green, Yellow, Blue, Magenta, Cyan, White,
+    Transparent = -1, // icons only
+};
+
+QRgb rgb(int colour);
+QColor colour(int colour);
+
+// A canvas filled with one palette colour (or fully transparent for an icon).
+QImage canvas(int width, int height, int fill);
+
+// A painter on the canvas with antialiasing off, so every edge is a hard pixel edge.
+struct Painter : QPainter {
+    explicit Painter(QImage *image);
+    void pen(int c, int width = 1);
+    void noPen();
+    void brush(int c);
+    void noBrush();
+};
+
+// Builds a picture from a text pixel map: one character a pixel, a hex digit (0-9, a-f) is the
+// palette index, '.' or ' ' is transparent (icons only).
+QImage fromMap(std::initializer_list<const char *> rows);
+
+// Fills the pixels inside `area` with an ordered (4x4 Bayer) dither of two colours:
+// level 0 is all `a`, level 16 all `b`, level 8 a checkerboard.
+void dither(QImage &image, const QPainterPath &area, int a, int b, int level);
+void dither(QImage &image, const QRect &area, int a, int b, int level);
+
+// Sets one pixel (clipped to the picture).
+void plot(QImage &image, int x, int y, int c);
+
+// Palette index of a pixel, or -1 where it is transparent / not a palette colour.
+int indexAt(const QImage &image, int x, int y);
+
+// Returns an empty string if every pixel is a palette colour (transparent allowed when
+// `allowTransparent`), else a description of the first stray pixel.
+QString checkPalette(const QImage &image, bool allowTransparent = false);
+
+bool writeBmp4(const QImage &image, const QString &path, QString *error);
+bool writeIco4(const QImage &image, const QString &path, QString *error);
+
+// Each drawing file registers its pictures with a static Register object; the picture tool
+// writes whatever is registered, the icon as ICO and everything else as BMP.
+struct Register {
+    Register(const char *file, QImage (*draw)());
+};
+struct Entry {
+    const char *file;
+    QImage (*draw)();
+};
+const std::vector<Entry> &registered();
+
+} // namespace pic
