@@ -78,8 +78,8 @@ Path ellipse(qreal cx, qreal cy, qreal rx, qreal ry)
     return p;
 }
 
-// A white glove part: white, a soft grey shadow along its lower edge, black outline.
-void glovePart(QImage &img, const Path &p)
+// A piece of the white glove: white, a soft grey shadow along its lower edge, black outline.
+void gloveShape(QImage &img, const Path &p)
 {
     fill(img, p, pic::White);
     band(img, p, 0, 4, pic::White, pic::LightGrey, 8);
@@ -313,7 +313,7 @@ QImage drawHandAndGun()
     // The glove: cuff, back of the hand, then fingers from the little one up to the one on
     // the trigger, and the thumb laid along the frame.
     const Path cuff = poly({{27, 118}, {46, 113}, {53, 160}, {33, 167}});
-    glovePart(img, cuff);
+    gloveShape(img, cuff);
     for (int i = 0; i < 3; ++i) {
         pic::Painter p(&img);
         p.pen(pic::LightGrey);
@@ -322,14 +322,14 @@ QImage drawHandAndGun()
     }
     // The thumb lies along the frame; the back of the hand covers its root.
     const Path thumb = rounded(56, 106, 35, 9, 4.5);
-    glovePart(img, thumb);
+    gloveShape(img, thumb);
     {
         pic::Painter p(&img);
         p.pen(pic::LightGrey);
         p.drawLine(80, 108, 80, 112); // the thumb's knuckle
     }
     const Path backOfHand = ellipse(66, 135, 25, 23);
-    glovePart(img, backOfHand);
+    gloveShape(img, backOfHand);
     {
         pic::Painter p(&img);
         p.pen(pic::LightGrey);
@@ -339,7 +339,7 @@ QImage drawHandAndGun()
     const Path fingers[] = {rounded(66, 143, 25, 9, 4.5), rounded(68, 135, 27, 9, 4.5),
                             rounded(70, 127, 28, 9, 4.5), rounded(74, 119, 27, 8, 4)};
     for (const Path &f : fingers)
-        glovePart(img, f);
+        gloveShape(img, f);
     return img;
 }
 
