@@ -1,0 +1,94 @@
+#include "program.h"
+
+#include "excuse/makeexcuse.h"
+#include "help/frmhelp.h"
+#include "main.h"
+#include "note/excuseme.h"
+#include "note/frmexcuseinfo.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace fib {
+
+Program::Program() = default;
+Program::~Program() = default;
+
+void Program::start()
+{
+    main_ = std::make_unique<Main>();
+    Main &m = *main_;
+    connect(m.DBPush1, &QAbstractButton::clicked, this, &Program::DBPush1_Click);
+    connect(m.DBPush2, &QAbstractButton::clicked, this, [&m] { DBPush2_Click(m); });
+    connect(m.DBPush3, &QAbstractButton::clicked, &m, &Main::DBPush3_Click);
+    connect(m.DBPush4, &QAbstractButton::clicked, this, [this] { DBPush4_Click(*this); });
+    connect(m.Command1, &QAbstractButton::clicked, &m, &Main::Command1_Click);
+    connect(m.mnuhelp, &platform::MenuItem::clicked, this, [this] { mnuhelp_Click(*this); });
+    // Closing the main window through its frame ends the program, as Exit does.
+    connect(&m, &platform::Form::closeRequested, this, &Program::DBPush1_Click);
+    emit windowCreated(QStringLiteral("Main"));
+    m.Form_Load();
+    m.show();
+}
+
+frmHelp &Program::help()
+{
+    if (!help_) {
+        help_ = std::make_unique<frmHelp>();
+        connect(help_->DBPush1, &QAbstractButton::clicked, this, [this] { frmHelp_DBPush1_Click(*this); });
+        // The help window has no frame controls; a close forced by the window manager acts as
+        // the return button, so the program is never left with no window.
+        connect(help_.get(), &platform::Form::closeRequested, this, [this] { frmHelp_DBPush1_Click(*this); });
+        emit windowCreated(QStringLiteral("frmHelp"));
+        help_->Form_Load();
+    }
+    return *help_;
+}
+
+frmExcuseInfo &Program::excuseInfo()
+{
+    if (!excuseInfo_) {
+        excuseInfo_ = std::make_unique<frmExcuseInfo>();
+        connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush1_Click(*this); });
+        connect(excuseInfo_->DBPush2, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
+        connect(excuseInfo_.get(), &platform::Form::closeRequested, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
+        emit windowCreated(QStringLiteral("frmExcuseInfo"));
+    }
+    return *excuseInfo_;
+}
+
+excuseme &Program::note()
+{
+    if (!note_) {
+        note_ = std::make_unique<excuseme>();
+        connect(note_->DBPush1, &QAbstractButton::clicked, this, [this] { excuseme_DBPush1_Click(*this); });
+        connect(note_->DBPush2, &QAbstractButton::clicked, this, [this] { excuseme_DBPush2_Click(*this); });
+        connect(note_.get(), &platform::Form::closeRequested, this, [this] { excuseme_DBPush2_Click(*this); });
+        emit windowCreated(QStringLiteral("excuseme"));
+    }
+    return *note_;
+}
+
+void Program::DBPush1_Click()
+{
+    main_->destroyWindow();
+    if (help_)
+        help_->destroyWindow();
+    QCoreApplication::exit(0);
+}
+
+void Program::printNote() { lastPrint_ = platform::printPage(note().grabClient(), kNoteJobTitle); }
+
+void Program::reportPrintProblem()
+{
+    if (!lastPrint_ || lastPrint_->printed)
+        return;
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Fibwright 1.23"),
+                                QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
+                                QMessageBox::Ok, main_.get());
+    box->setObjectName(QStringLiteral("printProblem"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace fib

@@ -1,0 +1,23 @@
+#include "app/program.h"
+#include "platform/appsetup.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    platform::prepareApplication();
+    if (!platform::displayAvailable()) {
+        std::fprintf(stderr, "Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY set?).\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Fibwright"));
+    QApplication::setApplicationVersion(QStringLiteral("1.23"));
+    QApplication::setDesktopFileName(QStringLiteral("fibwright"));
+    platform::setupApplication(app);
+    fib::Program program;
+    program.start();
+    return app.exec();
+}

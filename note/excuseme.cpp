@@ -1,0 +1,96 @@
+#include "excuseme.h"
+
+#include "app/centerform.h"
+#include "app/main.h"
+#include "app/program.h"
+#include "platform/colours.h"
+#include "platform/fonts.h"
+
+#include <QFontMetrics>
+
+namespace fib {
+
+QFont scriptFont()
+{
+    // 24 point would be 32 px; the stand-in face has taller ascenders than the face the layout
+    // was drawn for, so it is set a little smaller to keep whole letters in the name boxes.
+    QFont f(QStringLiteral("Script"));
+    f.setPixelSize(28);
+    f.setBold(true);
+    return f;
+}
+
+namespace {
+// Puts the first baseline `baseline` pixels below the top of the label's box.
+void setBaseline(platform::Label *l, int baseline) { l->setTextOffset(baseline - QFontMetrics(l->font()).ascent()); }
+} // namespace
+
+excuseme::excuseme() : Form(platform::FrameKind::Thin, kNoteClientWidth, kNoteClientHeight)
+{
+    setWindowTitle(QString());
+    setBackColor(platform::bgr(0x00FFFFFF));
+    setPicture(QPixmap(QStringLiteral(":/note.bmp")));
+    QWidget *c = client();
+    lblDeskOf = new platform::Label(c);
+    lblTo = new platform::Label(c);
+    lblFrom = new platform::Label(c);
+    lblReason = new platform::Label(c);
+    lblSincerely = new platform::Label(c);
+    DBPush1 = new platform::DBPush(c);
+    DBPush2 = new platform::DBPush(c);
+
+    QWidget *const widgets[] = {lblDeskOf, lblTo, lblFrom, lblReason, lblSincerely, DBPush1, DBPush2};
+    QHash<QString, QWidget *> byName;
+    for (size_t i = 0; i < kNoteControls.size(); ++i) {
+        const auto &spec = kNoteControls[i];
+        platform::place(widgets[i], spec);
+        byName.insert(platform::nameOf(spec), widgets[i]);
+        if (auto *label = qobject_cast<platform::Label *>(widgets[i])) {
+            label->setCaption(platform::contentOf(spec));
+            label->setBackColor(platform::bgr(0x00FFFFFF));
+            label->setFont(scriptFont());
+        } else if (auto *button = qobject_cast<platform::DBPush *>(widgets[i])) {
+            button->setCaption(platform::contentOf(spec));
+            button->setFaceColor(platform::bgr(0x00C0C0C0));
+            button->setFont(platform::layoutFont(QStringLiteral("MS Sans Serif"), 8.25, platform::Regular));
+        }
+    }
+    lblDeskOf->setFont(platform::layoutFont(QStringLiteral("MS Sans Serif"), 9.75, platform::Bold | platform::Underline));
+    lblReason->setTransparent(true);
+    // The texts sit on the ruled lines of the paper, 35 pixels apart.
+    setBaseline(lblDeskOf, 12);
+    setBaseline(lblTo, 25);
+    setBaseline(lblFrom, 24);
+    setBaseline(lblReason, 26);
+    lblReason->setLineHeight(35);
+    setBaseline(lblSincerely, 25);
+
+    DBPush1->setCaptionColor(platform::bgr(0x00FF0000));
+    DBPush2->setCaptionColor(platform::bgr(0x000000C0));
+    DBPush1->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    DBPush1->setAccessibleName(QStringLiteral("Hi"));
+    DBPush2->setAccessibleName(QStringLiteral("Bye"));
+
+    for (platform::Label *l : {lblSincerely, lblReason, lblFrom, lblTo, lblDeskOf})
+        l->lower();
+    platform::applyTabOrder(kNoteControls, byName);
+}
+
+void excuseme_DBPush1_Click(Program &p)
+{
+    p.printNote();
+    p.note().hide();
+    CenterForm(p.main());
+    p.main().Label1->setCaption(kPromptText);
+    p.main().show();
+    p.reportPrintProblem();
+}
+
+void excuseme_DBPush2_Click(Program &p)
+{
+    p.note().hide();
+    p.main().Label1->setCaption(kPromptText);
+    p.main().show();
+}
+
+} // namespace fib

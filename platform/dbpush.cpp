@@ -1,0 +1,114 @@
+#include "dbpush.h"
+
+#include "fonts.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace platform {
+namespace {
+constexpr int kGap = 3; // between picture and caption
+}
+
+DBPush::DBPush(QWidget *parent) : QAbstractButton(parent)
+{
+    setFont(defaultFont());
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void DBPush::setFaceColor(const QColor &c)
+{
+    face_ = c;
+    update();
+}
+void DBPush::setPicture(const QPixmap &picture)
+{
+    picture_ = picture;
+    update();
+}
+void DBPush::setCaptionColor(const QColor &c)
+{
+    captionColor_ = c;
+    update();
+}
+void DBPush::setArrangement(Arrangement a)
+{
+    arrangement_ = a;
+    update();
+}
+
+QRect DBPush::pictureRect() const
+{
+    if (picture_.isNull())
+        return {};
+    const QSize ps = picture_.deviceIndependentSize().toSize();
+    if (arrangement_ == Arrangement::PictureOverlap)
+        return QRect(QPoint((width() - ps.width()) / 2, 2), ps);
+    const int captionW = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + kGap;
+    const int total = ps.width() + captionW;
+    return QRect(QPoint((width() - total) / 2, (height() - ps.height()) / 2), ps);
+}
+
+QRect DBPush::captionRect() const
+{
+    if (text().isEmpty())
+        return {};
+    const QFontMetrics fm = fontMetrics();
+    const QSize cs(fm.horizontalAdvance(text()), fm.height());
+    if (arrangement_ == Arrangement::PictureOverlap)
+        return QRect(QPoint((width() - cs.width()) / 2, height() - 3 - cs.height()), cs);
+    const QRect pr = pictureRect();
+    const int left = pr.isNull() ? (width() - cs.width()) / 2 : pr.right() + 1 + kGap;
+    return QRect(QPoint(left, (height() - cs.height()) / 2), cs);
+}
+
+void DBPush::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    const bool down = isDown();
+    p.fillRect(r, face_);
+
+    // Classic bevel: black outline, then white light and grey shadow two pixels deep
+    // (reversed to a flat shadow when pressed).
+    p.setPen(Qt::black);
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const QRect in = r.adjusted(1, 1, -2, -2);
+    if (down) {
+        p.setPen(QColor(0x808080));
+        p.drawLine(in.topLeft(), in.topRight());
+        p.drawLine(in.topLeft(), in.bottomLeft());
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            p.setPen(Qt::white);
+            p.drawLine(in.left() + i, in.top() + i, in.right() - i, in.top() + i);
+            p.drawLine(in.left() + i, in.top() + i, in.left() + i, in.bottom() - i);
+            p.setPen(QColor(0x808080));
+            p.drawLine(in.left() + i, in.bottom() - i, in.right() - i, in.bottom() - i);
+            p.drawLine(in.right() - i, in.top() + i, in.right() - i, in.bottom() - i);
+        }
+    }
+
+    const QPoint shift = down ? QPoint(1, 1) : QPoint(0, 0);
+    p.setClipRect(r.adjusted(2, 2, -2, -2));
+    if (!picture_.isNull())
+        p.drawPixmap(pictureRect().topLeft() + shift, picture_);
+    if (!text().isEmpty()) {
+        p.setPen(isEnabled() ? captionColor_ : QColor(0x808080));
+        p.setFont(font());
+        const QRect cr = captionRect().translated(shift);
+        p.drawText(cr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text());
+        if (hasFocus()) {
+            QPen dots(Qt::black, 1, Qt::DotLine);
+            p.setPen(dots);
+            p.drawRect(cr.adjusted(-1, 0, 0, -1).intersected(r.adjusted(3, 3, -4, -4)));
+        }
+    } else if (hasFocus() && !picture_.isNull()) {
+        QPen dots(Qt::black, 1, Qt::DotLine);
+        p.setPen(dots);
+        p.drawRect(r.adjusted(3, 3, -4, -4));
+    }
+}
+
+} // namespace platform

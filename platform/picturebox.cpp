@@ -1,0 +1,43 @@
+#include "picturebox.h"
+
+#include <QPainter>
+
+namespace platform {
+
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::setPicture(const QPixmap &picture)
+{
+    picture_ = picture;
+    update();
+}
+
+void PictureBox::setFramed(bool framed)
+{
+    framed_ = framed;
+    update();
+}
+
+void PictureBox::setBackColor(const QColor &c)
+{
+    back_ = c;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), back_);
+    const int border = framed_ ? 1 : 0;
+    p.drawPixmap(border, border, picture_);
+    if (framed_) {
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+#include <QPixmap>
+#include <QWidget>
+
+namespace platform {
+
+// A picture box (a child window showing a picture at natural size from its top-left corner,
+// inside an optional single-line frame) or, with `image` kind, an image box.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent);
+
+    void setPicture(const QPixmap &picture);
+    const QPixmap &picture() const { return picture_; }
+    void setFramed(bool framed);
+    bool isFramed() const { return framed_; }
+    void setBackColor(const QColor &c);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QPixmap picture_;
+    QColor back_{0xc0, 0xc0, 0xc0};
+    bool framed_ = false;
+};
+
+} // namespace platform
