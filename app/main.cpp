@@ -96,6 +96,7 @@ Main::Main() : Form(platform::FrameKind::Titled, kMainClientWidth, kMainClientHe
     // Labels have no window of their own: they lie beneath every other control.
     for (platform::Label *l : {Label3, Label1, Label2})
         l->lower();
+    Command1->raise(); // the OK button stands on the about splash
 
     platform::applyTabOrder(t, widgets);
 }

@@ -32,7 +32,7 @@ inline constexpr std::array<platform::ControlSpec, 14> kMainControls{{
     {"Label1", Kind::TextLabel, 525, 855, 2670, 495, true, 10, "Go Ahead, Make An Excuse!!"},
     {"Label3", Kind::TextLabel, -15, 0, 3645, 630, false, 2,
      "                 Thanks For Using                                    Fibwright 1.23"
-     "                              fibwright.author@example.com"},
+     "                              fibwright@example.com"},
     {"mnuhelp", Kind::MenuItem, 0, 0, 0, 0, true, kNoTab, "&Help"},
 }};
 

@@ -12,12 +12,7 @@ namespace fib {
 
 QFont scriptFont()
 {
-    // 24 point would be 32 px; the stand-in face has taller ascenders than the face the layout
-    // was drawn for, so it is set a little smaller to keep whole letters in the name boxes.
-    QFont f(QStringLiteral("Script"));
-    f.setPixelSize(28);
-    f.setBold(true);
-    return f;
+    return platform::layoutFont(QStringLiteral("Script"), 24, platform::Bold);
 }
 
 namespace {
@@ -57,7 +52,11 @@ excuseme::excuseme() : Form(platform::FrameKind::Thin, kNoteClientWidth, kNoteCl
     }
     lblDeskOf->setFont(platform::layoutFont(QStringLiteral("MS Sans Serif"), 9.75, platform::Bold | platform::Underline));
     lblReason->setTransparent(true);
-    // The texts sit on the ruled lines of the paper, 35 pixels apart.
+    // The stand-in script face rises 24 px above its baseline at this size, more than its
+    // ascent leaves room for in the 26 and 27 px name boxes; so each baseline is placed for the
+    // tallest letters to start at the top of the box (descenders are cut by the box's lower
+    // edge), and the text stands on the ruled lines of the paper, 35 px apart, as the printed
+    // words of the note do.
     setBaseline(lblDeskOf, 12);
     setBaseline(lblTo, 25);
     setBaseline(lblFrom, 24);

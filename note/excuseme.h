@@ -25,8 +25,7 @@ inline constexpr std::array<platform::ControlSpec, 7> kNoteControls{{
 inline constexpr int kNoteClientWidth = 5610;
 inline constexpr int kNoteClientHeight = 4500;
 
-// The cursive face of the note. Its pixel size and baseline place are chosen so that a one-line
-// name shows whole letters in the 26 and 27 px boxes: see scriptFont().
+// The cursive face of the note's labels, "Script" 24 point bold.
 QFont scriptFont();
 
 // The note window: the lined-paper template with the five texts of the note laid over it.
