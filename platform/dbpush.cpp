@@ -44,7 +44,7 @@ QRect DBPush::pictureRect() const
         return {};
     const QSize ps = picture_.deviceIndependentSize().toSize();
     if (arrangement_ == Arrangement::PictureOverlap)
-        return QRect(QPoint((width() - ps.width()) / 2, 2), ps);
+        return QRect(QPoint((width() - ps.width()) / 2, 1), ps);
     const int captionW = text().isEmpty() ? 0 : fontMetrics().horizontalAdvance(text()) + kGap;
     const int total = ps.width() + captionW;
     return QRect(QPoint((width() - total) / 2, (height() - ps.height()) / 2), ps);
@@ -56,8 +56,12 @@ QRect DBPush::captionRect() const
         return {};
     const QFontMetrics fm = fontMetrics();
     const QSize cs(fm.horizontalAdvance(text()), fm.height());
-    if (arrangement_ == Arrangement::PictureOverlap)
-        return QRect(QPoint((width() - cs.width()) / 2, height() - 3 - cs.height()), cs);
+    if (arrangement_ == Arrangement::PictureOverlap) {
+        // The caption's baseline three pixels above the lower edge, over the narrow chin of the
+        // picture, where a picture drawn on a round ground leaves its corners free.
+        const int top = height() - 3 - fm.ascent();
+        return QRect(QPoint((width() - cs.width()) / 2, top), cs);
+    }
     const QRect pr = pictureRect();
     const int left = pr.isNull() ? (width() - cs.width()) / 2 : pr.right() + 1 + kGap;
     return QRect(QPoint(left, (height() - cs.height()) / 2), cs);
@@ -98,8 +102,19 @@ void DBPush::paintEvent(QPaintEvent *)
         p.setPen(isEnabled() ? captionColor_ : QColor(0x808080));
         p.setFont(font());
         const QRect cr = captionRect().translated(shift);
-        p.drawText(cr, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, text());
-        if (hasFocus()) {
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+        if (arrangement_ == Arrangement::PictureOverlap && !picture_.isNull()) {
+            // A one-pixel ring of the face colour keeps the letters readable where they cross
+            // the picture.
+            p.setPen(face_);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (dx || dy)
+                        p.drawText(cr.translated(dx, dy), flags, text());
+            p.setPen(isEnabled() ? captionColor_ : QColor(0x808080));
+        }
+        p.drawText(cr, flags, text());
+        if (hasFocus() && arrangement_ != Arrangement::PictureOverlap) {
             QPen dots(Qt::black, 1, Qt::DotLine);
             p.setPen(dots);
             p.drawRect(cr.adjusted(-1, 0, 0, -1).intersected(r.adjusted(3, 3, -4, -4)));
