@@ -116,11 +116,15 @@ void Form::paintEvent(QPaintEvent *)
 
 void Form::moveTwips(float left, float top)
 {
+    const QPoint frameTopLeft(pxF(left), pxF(top));
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        move(frameTopLeft);
+        return;
+    }
     if (!marginsKnown_)
         margins_ = currentFrameMargins();
-    // Place the client area inside the frame: X11 window managers keep a client where it is
-    // put and build the frame around it, so this is exact even before the frame exists.
-    const QPoint frameTopLeft(pxF(left), pxF(top));
+    // Place the client area inside the frame: an X11 window manager keeps a client where it is
+    // put and builds the frame around it, so this is exact even before the frame exists.
     setGeometry(QRect(frameTopLeft + QPoint(margins_.left(), margins_.top()), size()));
 }
 
@@ -144,7 +148,9 @@ QMargins Form::currentFrameMargins()
         outerGuessed_ = true; // no answer: corrected once the frame arrives
         return {};
     }
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    outerGuessed_ = m.isNull(); // some platforms make the frame only when the window is shown
+    return m;
 }
 
 QSizeF Form::outerSizeTwips()
@@ -187,6 +193,7 @@ void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     everShown_ = true;
+    checkFrameArrived();
 }
 
 void Form::closeEvent(QCloseEvent *e)
@@ -203,6 +210,7 @@ void Form::destroyWindow()
     destroyed_ = true;
     hide();
     destroy();
+    emit windowDestroyed();
 }
 
 QImage Form::grabClient() { return client_->grab().toImage(); }
