@@ -59,7 +59,7 @@ excuseme::excuseme() : Form(platform::FrameKind::Thin, kNoteClientWidth, kNoteCl
     // words of the note do.
     setBaseline(lblDeskOf, 12);
     setBaseline(lblTo, 25);
-    setBaseline(lblFrom, 24);
+    setBaseline(lblFrom, 25);
     setBaseline(lblReason, 26);
     lblReason->setLineHeight(35);
     setBaseline(lblSincerely, 25);

@@ -1,0 +1,141 @@
+#include "fixture.h"
+#include "help/frmhelp.h"
+#include "recorder.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+using namespace testutil;
+
+class tst_help : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setupLook(); }
+    void helpAndReturnOrders();
+    void centredOnceOnly();
+    void texts_data();
+    void texts();
+    void picturesSharedWithMain();
+    void closeActsAsReturn();
+    void notOfferedWhenBusyOrAbout();
+};
+
+void tst_help::helpAndReturnOrders()
+{
+    Started s;
+    fib::Program &p = s.program;
+    Recorder r;
+    r.watchMain(p.main());
+    connect(&p, &fib::Program::windowCreated, &r, [&r, &p](const QString &n) {
+        r.steps << n + QStringLiteral(" created");
+        if (n == QLatin1String("frmHelp"))
+            r.watchWindow(n, &p.help());
+    });
+    p.main().mnuhelp->action()->trigger();
+    QCOMPARE(r.steps, (QStringList{"Main hide", "frmHelp created", "frmHelp show", "Label1 := Go Ahead, Make An Excuse!"}));
+    QVERIFY(centred(&p.help()));
+    QCOMPARE(r.shownAt.value("frmHelp"), p.help().frameGeometry().topLeft()); // centred before it was shown
+    r.clear();
+    clickAt(p.help().client(), p.help().DBPush1);
+    QCOMPARE(r.steps, (QStringList{"frmHelp hide", "Main show"}));
+}
+
+void tst_help::centredOnceOnly()
+{
+    Started s;
+    fib::Program &p = s.program;
+    p.main().move(p.main().pos() + QPoint(-60, 40));
+    const QPoint mainAt = p.main().pos();
+    fib::mnuhelp_Click(p);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.help()));
+    const QPoint helpAt = p.help().pos();
+    fib::frmHelp_DBPush1_Click(p);
+    QCOMPARE(p.main().pos(), mainAt); // not centred again
+    p.help().move(helpAt + QPoint(30, 30));
+    fib::mnuhelp_Click(p);
+    QCOMPARE(p.help().pos(), helpAt + QPoint(30, 30)); // no second centring
+    fib::frmHelp_DBPush1_Click(p);
+}
+
+void tst_help::texts_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    for (const auto &spec : fib::kHelpControls)
+        if (spec.kind == platform::Kind::TextLabel)
+            QTest::newRow(spec.name.data()) << platform::nameOf(spec) << platform::contentOf(spec);
+}
+
+void tst_help::texts()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+    Started s;
+    auto *l = s.program.help().client()->findChild<platform::Label *>(label);
+    QCOMPARE(l->caption(), text);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
+    QCOMPARE(a->text(QAccessible::Name), text);
+    // Every line of it is inside the label's box.
+    const QFontMetrics fm(l->font());
+    QVERIFY(l->lines().size() * fm.height() <= l->height());
+}
+
+void tst_help::picturesSharedWithMain()
+{
+    Started s;
+    fib::frmHelp &h = s.program.help();
+    fib::Main &m = s.main();
+    const struct {
+        platform::PictureBox *image;
+        platform::DBPush *button;
+    } pairs[] = {{h.imgExit, m.DBPush1}, {h.imgReveal, m.DBPush2}, {h.imgPrinter, m.DBPush4}, {h.imgAbout, m.DBPush3}};
+    for (const auto &pr : pairs) {
+        QCOMPARE(pr.image->picture().toImage(), pr.button->picture().toImage());
+        QCOMPARE(pr.image->size(), pr.image->picture().size() + QSize(2, 2));
+        QVERIFY(pr.image->isFramed());
+    }
+    QCOMPARE(h.DBPush1->caption(), QStringLiteral(" Vendor      Version"));
+    QCOMPARE(h.DBPush1->caption().size(), 20);
+    // Icon and caption both lie inside the button.
+    QVERIFY(h.DBPush1->rect().contains(h.DBPush1->pictureRect()));
+    QVERIFY(h.DBPush1->rect().adjusted(2, 0, -2, 0).contains(h.DBPush1->captionRect()));
+    QCOMPARE(h.DBPush1->picture().size(), QSize(32, 32));
+    // Both bands are cut off at the right edge of the client area.
+    QVERIFY(h.lblHelp->geometry().right() >= h.client()->width() - 1);
+    QVERIFY(h.Label1->geometry().right() >= h.client()->width());
+}
+
+void tst_help::closeActsAsReturn()
+{
+    Started s;
+    fib::Program &p = s.program;
+    fib::mnuhelp_Click(p);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.help()));
+    p.help().close(); // what a window manager's close request does
+    QVERIFY(!p.help().isVisible());
+    QVERIFY(p.main().isVisible());
+}
+
+void tst_help::notOfferedWhenBusyOrAbout()
+{
+    Started s;
+    fib::Main &m = s.main();
+    m.DBPush3_Click();
+    QVERIFY(!m.mnuhelp->isEnabled());
+    m.mnuhelp->action()->trigger(); // a disabled action does not run its command
+    QVERIFY(!s.program.helpExists());
+    m.Command1_Click();
+    int frames = 0;
+    bool offeredWhileBusy = false;
+    connect(&m, &platform::Form::refreshed, this, [&] {
+        ++frames;
+        offeredWhileBusy |= m.mnuhelp->isEnabled();
+    });
+    clickAt(m.client(), m.DBPush2);
+    QCOMPARE(frames, 11);
+    QVERIFY(!offeredWhileBusy);
+    QVERIFY(m.mnuhelp->isEnabled());
+}
+
+QTEST_MAIN(tst_help)
+#include "tst_help.moc"

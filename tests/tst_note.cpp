@@ -1,0 +1,329 @@
+#include "excuse/excuses.h"
+#include "fixture.h"
+#include "note/excuseme.h"
+#include "note/frmexcuseinfo.h"
+#include "recorder.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QtTest>
+
+using namespace testutil;
+
+class tst_note : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { setupLook(); }
+    void printExcuseOrder();
+    void yesFillsTheNote_data();
+    void yesFillsTheNote();
+    void yesOrder();
+    void noKeepsTheExcuse();
+    void byeReturnsWhereMainWas();
+    void firstFrameShowsTheNewNote();
+    void initialCaptions();
+    void everyExcuseFitsTheReasonBox();
+    void namesShowWholeLetters();
+    void fieldsAreSafe_data();
+    void fieldsAreSafe();
+    void closingActsAsNoAndBye();
+    void dialogFocusAndTabOrder();
+};
+
+static void fill(fib::frmExcuseInfo &d, const QString &who, const QString &to, const QString &desk)
+{
+    d.txtWhoFrom->setText(who);
+    d.txtTo->setText(to);
+    d.txtDesk->setText(desk);
+}
+
+void tst_note::printExcuseOrder()
+{
+    Started s;
+    fib::Program &p = s.program;
+    Recorder r;
+    r.watchWindow(QStringLiteral("Main"), &p.main());
+    connect(&p, &fib::Program::windowCreated, &r, [&r, &p](const QString &n) {
+        r.steps << n + QStringLiteral(" created");
+        if (n == QLatin1String("frmExcuseInfo"))
+            r.watchWindow(n, &p.excuseInfo());
+    });
+    clickAt(p.main().client(), p.main().DBPush4);
+    QCOMPARE(r.steps, (QStringList{"Main hide", "frmExcuseInfo created", "frmExcuseInfo show"}));
+    QVERIFY(centred(&p.excuseInfo()));
+    QCOMPARE(r.shownAt.value("frmExcuseInfo"), p.excuseInfo().frameGeometry().topLeft());
+    // Centred again at every use, even after the user moved it.
+    fib::frmExcuseInfo_DBPush2_Click(p);
+    p.excuseInfo().move(p.excuseInfo().pos() + QPoint(50, 50));
+    fib::DBPush4_Click(p);
+    QVERIFY(centred(&p.excuseInfo()));
+}
+
+void tst_note::yesFillsTheNote_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("desk");
+    QTest::addColumn<QString>("lblFrom");
+    QTest::addColumn<QString>("lblTo");
+    QTest::addColumn<QString>("lblDeskOf");
+    QTest::newRow("names") << "Billy" << "Mr. Smith" << "jane doe" << "Billy," << "Mr. Smith," << "JANE DOE";
+    QTest::newRow("empty") << "" << "" << "" << "" << "" << "";
+    QTest::newRow("three blanks") << "   " << "   " << "   " << "   ," << "   ," << "   ";
+    QTest::newRow("sharp s grows") << "Straße" << "Ærø" << "straße groß" << "Straße," << "Ærø," << "STRASSE GROSS";
+    QTest::newRow("accents and greek") << "é" << "Δ" << "élodie ωμέγα" << "é," << "Δ," << "ÉLODIE ΩΜΈΓΑ";
+    QTest::newRow("right to left") << "שלום" << "مرحبا" << "سلام" << "שלום," << "مرحبا," << "سلام";
+    QTest::newRow("emoji") << "😀" << "x😀" << "ok 😀" << "😀," << "x😀," << "OK 😀";
+}
+
+void tst_note::yesFillsTheNote()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, to);
+    QFETCH(QString, desk);
+    QFETCH(QString, lblFrom);
+    QFETCH(QString, lblTo);
+    QFETCH(QString, lblDeskOf);
+    Started s;
+    fib::Program &p = s.program;
+    p.main().Label1->setCaption(QStringLiteral("For the next week."));
+    fib::DBPush4_Click(p);
+    fill(p.excuseInfo(), who, to, desk);
+    clickAt(p.excuseInfo().client(), p.excuseInfo().DBPush1);
+    fib::excuseme &n = p.note();
+    QCOMPARE(n.lblFrom->caption(), lblFrom);
+    QCOMPARE(n.lblTo->caption(), lblTo);
+    QCOMPARE(n.lblDeskOf->caption(), lblDeskOf);
+    QCOMPARE(n.lblSincerely->caption(), desk);
+    QCOMPARE(n.lblReason->caption(), QStringLiteral("`For the next week.'"));
+    QCOMPARE(p.excuseInfo().txtDesk->text(), desk); // given back exactly as typed
+    QVERIFY(n.isVisible() && !p.excuseInfo().isVisible() && !p.main().isVisible());
+    QVERIFY(centred(&n));
+    // The next use of the dialog shows the texts typed before.
+    fib::excuseme_DBPush2_Click(p);
+    fib::DBPush4_Click(p);
+    QCOMPARE(p.excuseInfo().txtWhoFrom->text(), who);
+    QCOMPARE(p.excuseInfo().txtTo->text(), to);
+    QCOMPARE(p.excuseInfo().txtDesk->text(), desk);
+}
+
+void tst_note::yesOrder()
+{
+    Started s;
+    fib::Program &p = s.program;
+    fib::DBPush4_Click(p);
+    fill(p.excuseInfo(), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("cy"));
+    Recorder r;
+    r.watchWindow(QStringLiteral("frmExcuseInfo"), &p.excuseInfo());
+    connect(p.excuseInfo().txtDesk, &QLineEdit::textChanged, &r, [&r](const QString &t) { r.steps << QStringLiteral("txtDesk := ") + t; });
+    connect(&p, &fib::Program::windowCreated, &r, [&r, &p](const QString &n) {
+        r.steps << n + QStringLiteral(" created");
+        fib::excuseme &note = p.note();
+        r.watchWindow(n, &note);
+        r.watchLabel(QStringLiteral("lblTo"), note.lblTo);
+        r.watchLabel(QStringLiteral("lblFrom"), note.lblFrom);
+        r.watchLabel(QStringLiteral("lblDeskOf"), note.lblDeskOf);
+        r.watchLabel(QStringLiteral("lblReason"), note.lblReason);
+        r.watchLabel(QStringLiteral("lblSincerely"), note.lblSincerely);
+        QObject::connect(&note, &platform::Form::refreshed, &r, [&r] { r.steps << QStringLiteral("excuseme refresh"); });
+    });
+    fib::frmExcuseInfo_DBPush1_Click(p);
+    QCOMPARE(r.steps, (QStringList{"frmExcuseInfo hide", "excuseme created", "excuseme show", "lblTo := Bob,", "lblFrom := Ann,",
+                                   "txtDesk := CY", "lblDeskOf := CY", "lblReason := `Go Ahead, Make An Excuse!!'", "txtDesk := cy",
+                                   "lblSincerely := cy", "excuseme refresh"}));
+    QCOMPARE(r.shownAt.value("excuseme"), p.note().frameGeometry().topLeft());
+}
+
+void tst_note::noKeepsTheExcuse()
+{
+    Started s;
+    fib::Program &p = s.program;
+    p.main().move(p.main().pos() + QPoint(40, -30));
+    const QPoint at = p.main().pos();
+    p.main().Label1->setCaption(QStringLiteral("Okay? Okay!"));
+    fib::DBPush4_Click(p);
+    Recorder r;
+    r.watchMain(p.main());
+    r.watchWindow(QStringLiteral("frmExcuseInfo"), &p.excuseInfo());
+    clickAt(p.excuseInfo().client(), p.excuseInfo().DBPush2);
+    QCOMPARE(r.steps, (QStringList{"frmExcuseInfo hide", "Main show"}));
+    QCOMPARE(p.main().Label1->caption(), QStringLiteral("Okay? Okay!"));
+    QCOMPARE(p.main().pos(), at);
+}
+
+void tst_note::byeReturnsWhereMainWas()
+{
+    Started s;
+    fib::Program &p = s.program;
+    p.main().move(p.main().pos() + QPoint(-50, 20));
+    const QPoint at = p.main().pos();
+    fib::DBPush4_Click(p);
+    fib::frmExcuseInfo_DBPush1_Click(p);
+    Recorder r;
+    r.watchMain(p.main());
+    r.watchWindow(QStringLiteral("excuseme"), &p.note());
+    clickAt(p.note().client(), p.note().DBPush2);
+    QCOMPARE(r.steps, (QStringList{"excuseme hide", "Label1 := Go Ahead, Make An Excuse!", "Main show"}));
+    QCOMPARE(p.main().pos(), at);
+}
+
+void tst_note::firstFrameShowsTheNewNote()
+{
+    Started s;
+    fib::Program &p = s.program;
+    fib::DBPush4_Click(p);
+    fill(p.excuseInfo(), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("cy"));
+    QStringList painted;
+    bool hooked = false;
+    connect(&p, &fib::Program::windowCreated, this, [&](const QString &) {
+        struct Spy : QObject {
+            QStringList *out;
+            fib::excuseme *n;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    *out << n->lblTo->caption() + QLatin1Char('|') + n->lblSincerely->caption();
+                return false;
+            }
+        };
+        auto *spy = new Spy;
+        spy->setParent(&p.note());
+        spy->out = &painted;
+        spy->n = &p.note();
+        p.note().client()->installEventFilter(spy);
+        hooked = true;
+    });
+    fib::frmExcuseInfo_DBPush1_Click(p);
+    QVERIFY(hooked);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.note()));
+    QVERIFY(!painted.isEmpty());
+    for (const QString &frame : painted)
+        QCOMPARE(frame, QStringLiteral("Bob,|cy"));
+}
+
+void tst_note::initialCaptions()
+{
+    Started s;
+    fib::excuseme &n = s.program.note();
+    for (auto *l : {n.lblDeskOf, n.lblTo, n.lblFrom, n.lblReason, n.lblSincerely})
+        QCOMPARE(l->caption(), l->objectName());
+    QVERIFY(n.lblReason->isTransparent());
+    QVERIFY(!n.lblTo->isTransparent());
+    QCOMPARE(n.DBPush1->caption(), QStringLiteral("Hi"));
+    QCOMPARE(n.DBPush2->caption(), QStringLiteral("Bye"));
+    QVERIFY(!(n.DBPush1->focusPolicy() & Qt::TabFocus));
+    QVERIFY(n.DBPush2->focusPolicy() & Qt::TabFocus);
+    for (auto *l : {n.lblDeskOf, n.lblTo, n.lblFrom, n.lblReason, n.lblSincerely})
+        QCOMPARE(l->focusPolicy(), Qt::NoFocus);
+}
+
+void tst_note::everyExcuseFitsTheReasonBox()
+{
+    Started s;
+    platform::Label *l = s.program.note().lblReason;
+    QStringList texts{QStringLiteral("Go Ahead, Make An Excuse!!"), QStringLiteral("Go Ahead, Make An Excuse!")};
+    for (auto t : fib::kExcuseTexts)
+        texts << QString::fromLatin1(t.data(), qsizetype(t.size()));
+    const QFontMetrics fm(l->font());
+    for (const QString &t : texts) {
+        l->setCaption(QLatin1Char('`') + t + QLatin1Char('\''));
+        const QStringList lines = l->lines();
+        // Three lines of 35 px from a first baseline 26 px down, descenders included, fit in 125.
+        QVERIFY2(lines.size() <= 3, qPrintable(t));
+        QCOMPARE(lines.join(QLatin1Char(' ')), l->caption());
+    }
+    QVERIFY(26 + 2 * 35 + fm.descent() <= l->height());
+}
+
+void tst_note::namesShowWholeLetters()
+{
+    Started s;
+    fib::excuseme &n = s.program.note();
+    // Tall capitals and ascenders start inside each one-line box.
+    for (auto *l : {n.lblTo, n.lblFrom, n.lblSincerely}) {
+        l->setCaption(QStringLiteral("Bartholomew Kidd,"));
+        const QImage img = l->grab().toImage();
+        int top = -1;
+        for (int y = 0; y < img.height() && top < 0; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 128) {
+                    top = y;
+                    break;
+                }
+        QVERIFY2(top >= 1, qPrintable(l->objectName() + QStringLiteral(" starts at row %1").arg(top)));
+    }
+}
+
+void tst_note::fieldsAreSafe_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("21 letters") << QString(21, QLatin1Char('a')) << QString(20, QLatin1Char('a'));
+    QTest::newRow("emoji at the limit") << QString(19, QLatin1Char('a')) + QStringLiteral("😀") << QString(19, QLatin1Char('a'));
+    QTest::newRow("combining mark at the limit") << QString(19, QLatin1Char('a')) + QStringLiteral("e\u0301") << QString(19, QLatin1Char('a'));
+    QTest::newRow("control characters") << QStringLiteral("a\tb\u0007c\nd") << QStringLiteral("abcd");
+    QTest::newRow("right to left") << QStringLiteral("שלום עולם") << QStringLiteral("שלום עולם");
+}
+
+void tst_note::fieldsAreSafe()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    Started s;
+    fib::Program &p = s.program;
+    fib::DBPush4_Click(p);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.excuseInfo()));
+    for (platform::TextBox *box : {p.excuseInfo().txtWhoFrom, p.excuseInfo().txtTo, p.excuseInfo().txtDesk}) {
+        box->clear();
+        box->setFocus();
+        QGuiApplication::clipboard()->setText(pasted);
+        box->paste();
+        QCOMPARE(box->text(), kept);
+        QTest::keyClicks(box, QStringLiteral("zzzz"));
+        QVERIFY(box->text().size() <= 20);
+    }
+    fib::frmExcuseInfo_DBPush1_Click(p);
+    for (auto *l : {p.note().lblTo, p.note().lblFrom, p.note().lblSincerely, p.note().lblDeskOf}) {
+        const QFontMetrics fm(l->font());
+        for (const QString &line : l->lines())
+            QVERIFY(fm.horizontalAdvance(line.trimmed()) <= l->width() || line.size() == 1);
+    }
+}
+
+void tst_note::closingActsAsNoAndBye()
+{
+    Started s;
+    fib::Program &p = s.program;
+    p.main().Label1->setCaption(QStringLiteral("Okay? Okay!"));
+    fib::DBPush4_Click(p);
+    p.excuseInfo().close();
+    QVERIFY(!p.excuseInfo().isVisible() && p.main().isVisible());
+    QCOMPARE(p.main().Label1->caption(), QStringLiteral("Okay? Okay!"));
+    fib::DBPush4_Click(p);
+    fib::frmExcuseInfo_DBPush1_Click(p);
+    p.note().close();
+    QVERIFY(!p.note().isVisible() && p.main().isVisible());
+    QCOMPARE(p.main().Label1->caption(), fib::kPromptText);
+}
+
+void tst_note::dialogFocusAndTabOrder()
+{
+    Started s;
+    fib::Program &p = s.program;
+    fib::DBPush4_Click(p);
+    fib::frmExcuseInfo &d = p.excuseInfo();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.txtWhoFrom);
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"txtWhoFrom", "txtTo", "txtDesk", "DBPush1", "DBPush2"}));
+    for (auto *w : {static_cast<QWidget *>(d.txtWhoFrom), static_cast<QWidget *>(d.DBPush1), static_cast<QWidget *>(d.DBPush2)})
+        QVERIFY(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty());
+}
+
+QTEST_MAIN(tst_note)
+#include "tst_note.moc"
