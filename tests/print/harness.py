@@ -11,8 +11,10 @@ FIB_CUPS_SERVER, FIB_CUPS_EMPTY_SERVER, FIB_CUPS_DIR and FIB_PDF_DIR (where cups
 pages of the jobs' user). Both daemons are stopped and the folder removed at the end, whatever
 happens; with --keep, or when PROGRAM fails, the folder stays and the daemons' logs are shown.
 """
+import ctypes
 import os
 import pwd
+import random
 import shutil
 import signal
 import subprocess
@@ -66,6 +68,12 @@ Printcap {dir}/printcap
 """
 
 
+def die_with_harness():
+    """In the child before exec: get SIGTERM when the harness ends, even by SIGKILL."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 def log(*args):
     print("harness:", *args, file=sys.stderr, flush=True)
 
@@ -91,6 +99,11 @@ class Daemon:
             os.makedirs(os.path.join(self.dir, sub))
         # Filters run as lp and write their temporary files here.
         os.chmod(os.path.join(self.dir, "tmp"), 0o1777)
+        # cups-pdf names each page after the job title and the job number, into one folder for
+        # every daemon of the user; numbers of our own keep our pages apart from those of other
+        # daemons printing at the same time.
+        with open(os.path.join(self.dir, "cache", "job.cache"), "w") as f:
+            f.write("# Job cache file for CUPS\nNextJobId %d\n" % random.randrange(100000, 1 << 30))
         with open(os.path.join(self.dir, "cupsd.conf"), "w") as f:
             f.write(CUPSD_CONF.format(dir=self.dir))
         with open(os.path.join(self.dir, "cups-files.conf"), "w") as f:
@@ -113,7 +126,7 @@ class Daemon:
              "-s", os.path.join(self.dir, "cups-files.conf")],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.dir, "log", "cupsd.stderr"), "w"),
-            start_new_session=True)
+            start_new_session=True, preexec_fn=die_with_harness)
         deadline = time.monotonic() + START_WATCHDOG
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
@@ -154,6 +167,9 @@ def main(argv):
         return 2
 
     root = tempfile.mkdtemp(prefix="fib-print-")
+    if len(root) > 60:  # socket paths must fit in 108 bytes
+        os.rmdir(root)
+        root = tempfile.mkdtemp(prefix="fib-print-", dir="/tmp")
     # The scheduler's filters run as lp and need to get through to the spool and temp folders.
     os.chmod(root, 0o755)
     daemons = []
@@ -190,7 +206,7 @@ def main(argv):
         env["FIB_CUPS_DIR"] = root
         env["FIB_PDF_DIR"] = pdf_dir_for(user)
         log("pages of user %s go to %s" % (user, env["FIB_PDF_DIR"]))
-        rc = subprocess.run(argv, env=env).returncode
+        rc = subprocess.run(argv, env=env, preexec_fn=die_with_harness).returncode
     except Exception as e:  # noqa: BLE001 - report and fail, then clean up
         log("error:", e)
         rc = 1

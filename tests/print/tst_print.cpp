@@ -1,0 +1,472 @@
+// The note printed through a real CUPS daemon with a PDF printer (cups-pdf), run by harness.py:
+// the page that arrives is compared with the note window, and the ways a print can fail are
+// reported on the main window.
+#include "app/main.h"
+#include "app/program.h"
+#include "note/excuseme.h"
+#include "note/frmexcuseinfo.h"
+#include "platform/appsetup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNoteWidth = 374;
+constexpr int kNoteHeight = 300;
+// The page draws each note pixel at 1/64 inch; rendered at 128 dpi every one is a 2 x 2 block.
+constexpr int kDpi = 128;
+constexpr int kScale = kDpi / 64;
+constexpr int kPageWatchdogMs = 60000;
+constexpr int kFailureWatchdogMs = 30000;
+// A channel difference larger than this counts as a wrong pixel. Through cups-pdf (Ghostscript)
+// and pdftoppm the page kept every colour of the note exactly; the margin is for a renderer that
+// rounds a colour by a few steps, far below the distance between any two colours of the note.
+constexpr int kChannelTolerance = 24;
+// At most this many wrong note pixels, of 112200: none were measured. A slight blur of the page
+// (Gaussian, radius half a page pixel) gave about 16000, JPEG recompression 27000, a note with
+// other words 7600; 16 pixels are less than a comma of the script face.
+constexpr int kWrongPixelsAllowed = 16;
+
+QString env(const char *name) { return qEnvironmentVariable(name); }
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+};
+
+Run run(const QString &program, const QStringList &args, int watchdogMs = 60000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    Run r;
+    if (!p.waitForStarted(watchdogMs))
+        return r;
+    if (!p.waitForFinished(watchdogMs)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return r;
+    }
+    r.out = QString::fromLocal8Bit(p.readAll());
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+// Commands for the private daemon run with the program's environment, so they reach the same one.
+bool admin(const QString &program, const QStringList &args)
+{
+    const Run r = run(program, args);
+    if (r.exitCode != 0)
+        qWarning("%s %s: %s", qPrintable(program), qPrintable(args.join(QLatin1Char(' '))), qPrintable(r.out));
+    return r.exitCode == 0;
+}
+
+// Points libcups at another server, as a program started with this CUPS_SERVER would be.
+void useServer(const QString &server)
+{
+    qputenv("CUPS_SERVER", server.toLocal8Bit());
+    cupsSetServer(nullptr);
+}
+
+// The outer rectangle of a window is centred on its screen within one pixel each way.
+bool centred(QWidget *w)
+{
+    const QRect screen = w->screen()->geometry();
+    const QRect outer = w->frameGeometry();
+    const int dx = (outer.left() - screen.left()) - (screen.right() - outer.right());
+    const int dy = (outer.top() - screen.top()) - (screen.bottom() - outer.bottom());
+    return std::abs(dx) <= 1 && std::abs(dy) <= 1;
+}
+
+// What the folder holds now: name -> size and modification time, to tell a new page from an old
+// one of the same name (cups-pdf overwrites a file whose name it makes again).
+using Listing = QHash<QString, QPair<qint64, qint64>>;
+Listing listing(const QString &dir)
+{
+    Listing l;
+    for (const QFileInfo &fi : QDir(dir).entryInfoList(QDir::Files))
+        l.insert(fi.fileName(), {fi.size(), fi.lastModified().toMSecsSinceEpoch()});
+    return l;
+}
+
+// Waits for the page of job `job` to arrive complete: cups-pdf names it after the job title
+// and the job number, e.g. "Fibwright_note-job_3.pdf".
+QString waitForPage(const QString &dir, const Listing &before, int job)
+{
+    const QRegularExpression name(QStringLiteral("^Fibwright_note.*-job_%1\\.pdf$").arg(job));
+    QElapsedTimer t;
+    t.start();
+    QString seen;
+    qint64 seenSize = -1;
+    while (t.elapsed() < kPageWatchdogMs) {
+        const Listing now = listing(dir);
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (!name.match(it.key()).hasMatch() || before.value(it.key()) == it.value())
+                continue;
+            const QString path = dir + QLatin1Char('/') + it.key();
+            // Taken once its size holds still and pdfinfo can read it through.
+            if (path == seen && it.value().first == seenSize && it.value().first > 0 &&
+                run(QStringLiteral("pdfinfo"), {path}).exitCode == 0)
+                return path;
+            seen = path;
+            seenSize = it.value().first;
+        }
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+struct PdfInfo {
+    int pages = 0;
+    QSizeF sizePt;
+};
+PdfInfo pdfInfo(const QString &path)
+{
+    PdfInfo info;
+    const QString out = run(QStringLiteral("pdfinfo"), {path}).out;
+    const auto pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(out);
+    if (pages.hasMatch())
+        info.pages = pages.captured(1).toInt();
+    const auto size = QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                         QRegularExpression::MultilineOption)
+                          .match(out);
+    if (size.hasMatch())
+        info.sizePt = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    return info;
+}
+
+QImage renderPage(const QString &pdf, const QString &outPrefix)
+{
+    const Run r = run(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, outPrefix});
+    if (r.exitCode != 0)
+        return {};
+    return QImage(outPrefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The smallest rectangle holding every pixel of the page that is not white paper.
+QRect inkBounds(const QImage &page)
+{
+    int left = page.width(), top = page.height(), right = -1, bottom = -1;
+    for (int y = 0; y < page.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            if ((row[x] & 0xffffff) == 0xffffff)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+struct Match {
+    int wrong = 0;   // note pixels farther than the tolerance from the page
+    int largest = 0; // the largest channel difference seen
+    double mean = 0; // mean channel difference over all channels
+};
+// Compares each note pixel with the page at the middle of the block that stands for it in `ink`.
+// The renderer may round the picture's box to one page pixel more than 2 x 2 blocks make, and
+// blends that pixel's edge; the middles stay clear of it.
+Match compare(const QImage &page, const QRect &ink, const QImage &note)
+{
+    Match m;
+    qint64 sum = 0;
+    const double sx = double(ink.width()) / note.width(), sy = double(ink.height()) / note.height();
+    for (int y = 0; y < note.height(); ++y)
+        for (int x = 0; x < note.width(); ++x) {
+            const QRgb want = note.pixel(x, y);
+            const QRgb got = page.pixel(ink.left() + int((x + 0.5) * sx), ink.top() + int((y + 0.5) * sy));
+            const int d = channelDistance(want, got);
+            m.largest = std::max(m.largest, d);
+            m.wrong += d > kChannelTolerance;
+            sum += std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) + std::abs(qBlue(want) - qBlue(got));
+        }
+    m.mean = double(sum) / (3.0 * note.width() * note.height());
+    return m;
+}
+
+struct Names {
+    QString excuse, whoFrom, to, desk;
+};
+
+} // namespace
+
+class tst_print : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void printsTheNote_data();
+    void printsTheNote();
+    void reportsWhyNothingWasPrinted_data();
+    void reportsWhyNothingWasPrinted();
+
+private:
+    // A started program showing a note made from `n`; returns the note window's client as shown.
+    QImage showNote(fib::Program &p, const Names &n);
+    void checkBackAtMain(fib::Program &p);
+    QString pdfDir_;
+    QString server_;
+    QString work_;
+};
+
+void tst_print::initTestCase()
+{
+    server_ = env("FIB_CUPS_SERVER");
+    pdfDir_ = env("FIB_PDF_DIR");
+    if (server_.isEmpty() || pdfDir_.isEmpty())
+        QSKIP("needs the private print server of harness.py");
+    work_ = env("FIB_CUPS_DIR") + QStringLiteral("/pages");
+    QVERIFY(QDir().mkpath(work_));
+    QVERIFY(QDir().mkpath(pdfDir_));
+    platform::setupApplication(*qApp);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void tst_print::cleanup()
+{
+    qunsetenv("LPDEST");
+    useServer(server_);
+    QVERIFY(admin(QStringLiteral("cupsaccept"), {QStringLiteral("NotePDF")}));
+    QVERIFY(admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("NotePDF")}));
+}
+
+QImage tst_print::showNote(fib::Program &p, const Names &n)
+{
+    p.start();
+    if (!QTest::qWaitForWindowExposed(&p.main()))
+        return {};
+    // Moved off the centre, so that coming back centred shows.
+    p.main().move(17, 23);
+    p.main().Label1->setCaption(n.excuse);
+    fib::DBPush4_Click(p);
+    fib::frmExcuseInfo &d = p.excuseInfo();
+    d.txtWhoFrom->setText(n.whoFrom);
+    d.txtTo->setText(n.to);
+    d.txtDesk->setText(n.desk);
+    fib::frmExcuseInfo_DBPush1_Click(p);
+    if (!QTest::qWaitForWindowExposed(&p.note()))
+        return {};
+    return p.note().grabClient().convertToFormat(QImage::Format_RGB32);
+}
+
+void tst_print::checkBackAtMain(fib::Program &p)
+{
+    QVERIFY(!p.note().isVisible());
+    QVERIFY(p.main().isVisible());
+    QVERIFY2(centred(&p.main()), qPrintable(QStringLiteral("Main at %1,%2 %3x%4")
+                                                .arg(p.main().frameGeometry().x())
+                                                .arg(p.main().frameGeometry().y())
+                                                .arg(p.main().frameGeometry().width())
+                                                .arg(p.main().frameGeometry().height())));
+    QCOMPARE(p.main().Label1->caption(), fib::kPromptText);
+}
+
+void tst_print::printsTheNote_data()
+{
+    QTest::addColumn<QString>("serverDefault");
+    QTest::addColumn<QString>("lpdest");
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QSizeF>("pagePt");
+    QTest::addColumn<QString>("excuse");
+    QTest::addColumn<QString>("to");
+
+    const QSizeF a4(595, 842), letter(612, 792);
+    QTest::newRow("A4 queue, the server's default")
+        << "NotePDF" << "" << "NotePDF" << a4 << "My dog ate my homework, then he ate the dog next door." << "Mr. Smith";
+    QTest::newRow("Letter queue, the server's default")
+        << "NoteLetter" << "" << "NoteLetter" << letter << "Go Ahead, Make An Excuse!!" << "";
+    QTest::newRow("Letter queue named by LPDEST")
+        << "NotePDF" << "NoteLetter" << "NoteLetter" << letter
+        << "I was abducted by aliens who wanted to know how to make a proper cup of tea, and it took all night." << "   ";
+}
+
+void tst_print::printsTheNote()
+{
+    QFETCH(QString, serverDefault);
+    QFETCH(QString, lpdest);
+    QFETCH(QString, queue);
+    QFETCH(QSizeF, pagePt);
+    QFETCH(QString, excuse);
+    QFETCH(QString, to);
+
+    QVERIFY(admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), serverDefault}));
+    if (!lpdest.isEmpty())
+        qputenv("LPDEST", lpdest.toLocal8Bit());
+
+    fib::Program p;
+    const QImage note = showNote(p, {excuse, QStringLiteral("Bobby Tables"), to, QStringLiteral("jane doe")});
+    QCOMPARE(note.size(), QSize(kNoteWidth, kNoteHeight));
+    const Listing before = listing(pdfDir_);
+
+    fib::excuseme_DBPush1_Click(p);
+
+    QVERIFY(p.lastPrint().has_value());
+    const platform::PrintOutcome out = *p.lastPrint();
+    QVERIFY2(out.printed, qPrintable(out.problem));
+    QVERIFY(out.jobId > 0);
+    QCOMPARE(out.destination, queue);
+    checkBackAtMain(p);
+    QVERIFY(!p.main().findChild<QMessageBox *>(QStringLiteral("printProblem")));
+
+    const QString pdf = waitForPage(pdfDir_, before, out.jobId);
+    QVERIFY2(!pdf.isEmpty(), qPrintable(QStringLiteral("no page of job %1 in %2 within %3 s")
+                                            .arg(out.jobId)
+                                            .arg(pdfDir_)
+                                            .arg(kPageWatchdogMs / 1000)));
+    const PdfInfo info = pdfInfo(pdf);
+    QCOMPARE(info.pages, 1);
+    QVERIFY2(std::abs(info.sizePt.width() - pagePt.width()) <= 1 && std::abs(info.sizePt.height() - pagePt.height()) <= 1,
+             qPrintable(QStringLiteral("page %1 x %2 pt").arg(info.sizePt.width()).arg(info.sizePt.height())));
+
+    const QString tag = QStringLiteral("%1/job%2-%3").arg(work_).arg(out.jobId).arg(queue);
+    note.save(tag + QStringLiteral("-window.png"));
+    // The page moves into the suite's own folder, which the harness keeps when something fails.
+    QVERIFY(QFile::copy(pdf, tag + QStringLiteral(".pdf")));
+    QFile::remove(pdf);
+    const QImage page = renderPage(tag + QStringLiteral(".pdf"), tag + QStringLiteral("-page"));
+    QVERIFY(!page.isNull());
+
+    // The note's own edges are never blank (the ruled lines run across it, the margin down it),
+    // so its ink shows where it lies and at what scale.
+    const QRect ink = inkBounds(page);
+    QVERIFY2(!ink.isNull(), "the page is blank");
+    QVERIFY2(ink.left() > 0 && ink.top() > 0 && ink.right() < page.width() - 1 && ink.bottom() < page.height() - 1,
+             "the note runs off the page");
+    QVERIFY2(ink.width() >= kNoteWidth * kScale - 1 && ink.height() >= kNoteHeight * kScale - 1,
+             qPrintable(QStringLiteral("only %1 x %2 page pixels of the note").arg(ink.width()).arg(ink.height())));
+
+    const Match m = compare(page, ink, note);
+    qInfo("job %d on %s: page %gx%g pt, note at %d,%d size %dx%d px of %dx%d at %d dpi (%.4f page px a note px); "
+          "compared %d pixels: %d wrong, largest channel difference %d, mean %.3f",
+          out.jobId, qPrintable(queue), info.sizePt.width(), info.sizePt.height(), ink.x(), ink.y(), ink.width(),
+          ink.height(), page.width(), page.height(), kDpi, double(ink.width()) / kNoteWidth, kNoteWidth * kNoteHeight,
+          m.wrong, m.largest, m.mean);
+    QVERIFY2(m.wrong <= kWrongPixelsAllowed, qPrintable(QStringLiteral("%1 note pixels differ on the page").arg(m.wrong)));
+
+    // The job as the server keeps it.
+    cups_job_t *jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    auto freeJobs = qScopeGuard([&] { cupsFreeJobs(n, jobs); });
+    const cups_job_t *job = std::find_if(jobs, jobs + std::max(n, 0), [&](const cups_job_t &j) { return j.id == out.jobId; });
+    QVERIFY2(job != jobs + std::max(n, 0), cupsLastErrorString());
+    QCOMPARE(QString::fromUtf8(job->title), fib::kNoteJobTitle);
+    QCOMPARE(job->state, IPP_JSTATE_COMPLETED);
+
+    // Each note pixel a 1/64 inch square, as the page is laid out.
+    if (queue == QLatin1String("NoteLetter"))
+        QEXPECT_FAIL("", "the page is always laid out on A4: the queue's default paper (media-default) is never "
+                         "asked for, so CUPS scales the A4 page to Letter and the note by 612/595", Continue);
+    QVERIFY2(std::abs(ink.width() - kNoteWidth * kScale) <= 1 && std::abs(ink.height() - kNoteHeight * kScale) <= 1,
+             qPrintable(QStringLiteral("the note is %1 x %2 page pixels, not %3 x %4")
+                            .arg(ink.width())
+                            .arg(ink.height())
+                            .arg(kNoteWidth * kScale)
+                            .arg(kNoteHeight * kScale)));
+}
+
+void tst_print::reportsWhyNothingWasPrinted_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no default printer") << "empty server" << "no default printer";
+    QTest::newRow("server down") << "stale socket" << "could not be reached";
+    QTest::newRow("server silent") << "silent socket" << "(could not be reached|did not answer)";
+    QTest::newRow("job refused") << "reject" << "refused";
+}
+
+void tst_print::reportsWhyNothingWasPrinted()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, why);
+
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                          QStringLiteral("jane doe")})
+                 .isNull());
+
+    // A socket file in place with nobody behind it: stale, or listening but never answering.
+    int fd = -1;
+    auto closeSocket = qScopeGuard([&] {
+        if (fd >= 0)
+            ::close(fd);
+    });
+    if (how == QLatin1String("empty server")) {
+        useServer(env("FIB_CUPS_EMPTY_SERVER"));
+    } else if (how == QLatin1String("reject")) {
+        QVERIFY(admin(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("out of paper"), QStringLiteral("NotePDF")}));
+    } else {
+        const QByteArray path = QFile::encodeName(QStringLiteral("%1/%2.sock").arg(work_, how.section(QLatin1Char(' '), 0, 0)));
+        ::unlink(path.constData());
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        QVERIFY(size_t(path.size()) < sizeof addr.sun_path);
+        memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0);
+        if (how == QLatin1String("silent socket")) {
+            QVERIFY(::listen(fd, 8) == 0);
+        } else {
+            ::close(fd);
+            fd = -1;
+        }
+        useServer(QString::fromLocal8Bit(path));
+    }
+
+    QElapsedTimer t;
+    t.start();
+    fib::excuseme_DBPush1_Click(p);
+    const qint64 took = t.elapsed();
+    QVERIFY2(took < kFailureWatchdogMs, qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
+
+    QVERIFY(p.lastPrint().has_value());
+    QVERIFY(!p.lastPrint()->printed);
+    QCOMPARE(p.lastPrint()->jobId, 0);
+    checkBackAtMain(p);
+
+    auto *box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
+    QVERIFY2(box, "no message on the main window");
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowTitle(), QStringLiteral("Fibwright 1.23"));
+    const QString text = box->text();
+    qInfo("%s", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    QVERIFY2(text.contains(QStringLiteral("The note was not printed.")), qPrintable(text));
+    if (how == QLatin1String("silent socket"))
+        QEXPECT_FAIL("", "a server that takes the connection but never answers is reported as \"No default printer "
+                         "is set up.\": libcups ends the timed-out default lookup with \"No default destination\" "
+                         "(IPP_STATUS_ERROR_NOT_FOUND), which the message takes at its word",
+                     Continue);
+    QVERIFY2(text.contains(QRegularExpression(why, QRegularExpression::CaseInsensitiveOption)), qPrintable(text));
+    if (how == QLatin1String("reject"))
+        QEXPECT_FAIL("", "the server's own sentence ends with a full stop and the message adds another", Continue);
+    QVERIFY2(!text.contains(QStringLiteral("..")), qPrintable(text));
+    box->close();
+}
+
+QTEST_MAIN(tst_print)
+#include "tst_print.moc"
