@@ -12,16 +12,22 @@ namespace {
 constexpr int kEnlarge = 4;        // picture pixels repeated 4 x 4 in the embedded image
 constexpr double kPixelInch = 1.0 / 64.0;
 
-QPageSize pageSizeFor(const cups_dest_t *dest)
+QPageSize pageSizeFrom(const char *media)
 {
-    const char *media = cupsGetOption("media", dest->num_options, dest->options);
-    if (media) {
-        const QByteArray m = QByteArray(media).toLower();
-        if (m.contains("letter"))
-            return QPageSize(QPageSize::Letter);
-        if (m.contains("legal"))
-            return QPageSize(QPageSize::Legal);
-    }
+    const QByteArray m = QByteArray(media ? media : "").toLower();
+    if (m.contains("letter"))
+        return QPageSize(QPageSize::Letter);
+    if (m.contains("legal"))
+        return QPageSize(QPageSize::Legal);
+    return QPageSize(QPageSize::A4);
+}
+
+// The paper named by the destination's options; A4 where none is named.
+QPageSize pageSizeFor(http_t *, cups_dest_t *dest)
+{
+    for (const char *option : {"media", "PageSize"})
+        if (const char *media = cupsGetOption(option, dest->num_options, dest->options))
+            return pageSizeFrom(media);
     return QPageSize(QPageSize::A4);
 }
 
@@ -32,7 +38,26 @@ struct DestFree {
     void operator()(cups_dest_t *d) const { cupsFreeDests(1, d); }
 };
 
-QString lastError() { return QString::fromUtf8(cupsLastErrorString()); }
+// The print system's own words for the last failure, without a closing full stop (our
+// sentences add their own).
+QString lastError()
+{
+    QString e = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    while (e.endsWith(QLatin1Char('.')))
+        e.chop(1);
+    return e;
+}
+
+// Whether the server answers at all: a request for its default destination comes back with a
+// response (possibly "not found") from a live server, and with none from one that is silent.
+bool serverAnswers(http_t *http)
+{
+    ipp_t *response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    if (!response)
+        return false;
+    ippDelete(response);
+    return true;
+}
 
 } // namespace
 
@@ -73,6 +98,10 @@ PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeout
         return out;
     }
     httpSetTimeout(http.get(), timeoutMs / 1000.0, nullptr, nullptr);
+    if (!serverAnswers(http.get())) {
+        out.problem = QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError());
+        return out;
+    }
 
     std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
     if (!dest) {
@@ -84,7 +113,7 @@ PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeout
     }
     out.destination = QString::fromUtf8(dest->name);
 
-    const QByteArray pdf = pagePdf(image, pageSizeFor(dest.get()), jobTitle);
+    const QByteArray pdf = pagePdf(image, pageSizeFor(http.get(), dest.get()), jobTitle);
     const QByteArray title = jobTitle.toUtf8();
     const int job = cupsCreateJob(http.get(), dest->name, title.constData(), dest->num_options, dest->options);
     if (job == 0) {

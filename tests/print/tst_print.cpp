@@ -379,8 +379,9 @@ void tst_print::printsTheNote()
 
     // Each note pixel a 1/64 inch square, as the page is laid out.
     if (queue == QLatin1String("NoteLetter"))
-        QEXPECT_FAIL("", "the page is always laid out on A4: the queue's default paper (media-default) is never "
-                         "asked for, so CUPS scales the A4 page to Letter and the note by 612/595", Continue);
+        QEXPECT_FAIL("", "the page is laid out on A4 unless the destination's options name the paper: a queue's "
+                         "own default paper is not learnt from the server, so CUPS fits the A4 page to Letter",
+                     Continue);
     QVERIFY2(std::abs(ink.width() - kNoteWidth * kScale) <= 1 && std::abs(ink.height() - kNoteHeight * kScale) <= 1,
              qPrintable(QStringLiteral("the note is %1 x %2 page pixels, not %3 x %4")
                             .arg(ink.width())
@@ -456,14 +457,7 @@ void tst_print::reportsWhyNothingWasPrinted()
     const QString text = box->text();
     qInfo("%s", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     QVERIFY2(text.contains(QStringLiteral("The note was not printed.")), qPrintable(text));
-    if (how == QLatin1String("silent socket"))
-        QEXPECT_FAIL("", "a server that takes the connection but never answers is reported as \"No default printer "
-                         "is set up.\": libcups ends the timed-out default lookup with \"No default destination\" "
-                         "(IPP_STATUS_ERROR_NOT_FOUND), which the message takes at its word",
-                     Continue);
     QVERIFY2(text.contains(QRegularExpression(why, QRegularExpression::CaseInsensitiveOption)), qPrintable(text));
-    if (how == QLatin1String("reject"))
-        QEXPECT_FAIL("", "the server's own sentence ends with a full stop and the message adds another", Continue);
     QVERIFY2(!text.contains(QStringLiteral("..")), qPrintable(text));
     box->close();
 }
