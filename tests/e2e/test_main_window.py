@@ -1,0 +1,245 @@
+#!/usr/bin/python3
+"""The main window on a real X server: start-up, tooltips, Make Excuses, About Me and OK, and
+starting without a display."""
+import os
+import subprocess
+import unittest
+
+import xsession
+from xsession import (DARK_GREY, LIGHT_GREY, TIP_YELLOW, WHITE, SessionTest,
+                      count, dark, exact, near, settle, share, wait_until)
+
+# Client-area rectangles (below the menu bar).
+BUTTONS = {  # name: (rect, a colour only its picture has, centre for the pointer)
+    "Exit": ((0, 1, 39, 40), (0xFF, 0xFF, 0x00)),
+    "Make Excuses": ((39, 1, 39, 40), (0xFF, 0x00, 0xFF)),
+    "Print Excuse": ((78, 1, 39, 40), (0x00, 0x00, 0xFF)),
+    "About Me": ((117, 1, 38, 40), (0x00, 0xFF, 0x00)),
+}
+LABEL1 = (35, 57, 178, 33)
+OK_BUTTON = (100, 211, 36, 26)
+SPLASH_BROWN = ((0x80, 0x80, 0x00), (0x80, 0x00, 0x00))
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+def home_layout_problems(img, at):
+    """What keeps a screenshot of Main from showing the home layout with text in the balloon."""
+    found = []
+    for name, (rect, colour) in BUTTONS.items():
+        i, r = at(rect)
+        if count(i, r, exact(colour)) <= 5:
+            found.append("no picture on %s" % name)
+        if share(i, r, exact(LIGHT_GREY)) <= 0.1:
+            found.append("no button face on %s" % name)
+        for other, (_, other_colour) in BUTTONS.items():
+            if other != name and count(i, r, exact(other_colour)):
+                found.append("the picture of %s on the place of %s" % (other, name))
+    return found + balloon_problems(img, at)
+
+
+def balloon_problems(img, at):
+    found = []
+    i, r = at(LABEL1)
+    if share(i, r, exact(WHITE)) <= 0.7:
+        found.append("the balloon is not white")
+    if count(i, r, dark) <= 40:
+        found.append("no text in the balloon")
+    # The balloon's outline curves in at the corners of the label, so the ring leaves them out.
+    x, y, w, h = r
+    for ring in ((x + 10, y - 3, w - 20, 3), (x + 10, y + h, w - 20, 3),
+                 (x - 3, y + 3, 3, h - 6), (x + w, y + 3, 3, h - 6)):
+        if share(i, ring, exact(WHITE)) != 1.0:
+            found.append("the balloon is not white around its text at %r" % (ring,))
+    return found
+
+
+def about_layout_problems(img, at):
+    found = []
+    for name, (rect, colour) in BUTTONS.items():
+        i, r = at(rect)
+        if count(i, r, exact(colour)):
+            found.append("the %s button shows" % name)
+    i, r = at((0, 0, 242, 41))
+    if share(i, r, exact(DARK_GREY)) <= 0.6:
+        found.append("no thanks band across the top")
+    if count(i, r, dark) <= 50:
+        found.append("no text in the thanks band")
+    # The splash covers the balloon: brown ground where the white balloon was.
+    i, r = at(LABEL1)
+    if sum(count(i, r, exact(c)) for c in SPLASH_BROWN) / (r[2] * r[3]) <= 0.3:
+        found.append("no about splash over the balloon")
+    if share(i, r, exact(WHITE)) >= 0.2:
+        found.append("the white balloon shows through the splash")
+    # The OK button stands on the splash with its caption, and has none of the splash inside.
+    i, r = at(OK_BUTTON)
+    inside = (r[0] + 3, r[1] + 3, r[2] - 6, r[3] - 6)
+    if sum(count(i, inside, exact(c)) for c in SPLASH_BROWN):
+        found.append("no OK button on the splash")
+    if count(i, inside, dark) <= 10:
+        found.append("no caption on the OK button")
+    return found
+
+
+def crop_bytes(img_rect):
+    img, (x, y, w, h) = img_rect
+    return img.crop((x, y, x + w, y + h)).tobytes()
+
+
+class MainWindowTest(SessionTest):
+
+    def test_startup(self):
+        main = self.start_main()
+        self.assertEqual(self.x.title(main), "Fibwright 1.23")
+        self.assertIn('"fibwright"', self.x.x("xprop", "-id", str(main), "WM_CLASS").lower())
+        self.assertEqual([main], self.x.visible(self.app.pid), "only Main is on screen")
+
+        client = self.x.geometry(main)
+        self.assertEqual(client.w, 242)
+        menu_h = client.h - 282
+        self.assertGreater(menu_h, 10, "no menu bar above the 282-pixel client area: %r" % client)
+
+        frame = self.x.frame(main)
+        self.assertNotEqual(frame, main, "Main is not framed by the window manager")
+        outer = self.x.geometry(frame)
+        ext = self.x.frame_extents(main)
+        self.assertIsNotNone(ext, "no _NET_FRAME_EXTENTS on Main")
+        self.assertGreater(ext[2], 10, "Main has no title bar: %r" % (ext,))
+        self.assertEqual((outer.w, outer.h), (client.w + ext[0] + ext[1], client.h + ext[2] + ext[3]))
+        self.assert_centred(outer, "Main's outer rectangle")
+
+        hints = self.x.normal_hints(main)
+        self.assertEqual(hints["minimum"], (client.w, client.h), hints)
+        self.assertEqual(hints["maximum"], (client.w, client.h), hints)
+        actions = self.x.x("xprop", "-id", str(main), "_NET_WM_ALLOWED_ACTIONS")
+        self.assertNotIn("_NET_WM_ACTION_RESIZE", actions)
+        # Asking the window manager for another size changes nothing.
+        self.x.x("xdotool", "windowsize", str(main), "320", "400")
+        settle(0.5)
+        after = self.x.geometry(main)
+        self.assertEqual((after.w, after.h), (client.w, client.h))
+
+        img, _ = self.wait_shot("startup", home_layout_problems)
+        # The menu bar: "Help" at its right end, nothing written in its left half.
+        self.assertGreater(count(img, (client.x + client.w - 60, client.y, 60, menu_h), dark), 10,
+                           "no Help text at the right end of the menu bar")
+        self.assertEqual(count(img, (client.x, client.y, client.w // 2, menu_h), dark), 0,
+                         "something written in the left half of the menu bar")
+        self.assertGreater(share(img, (client.x, client.y, client.w, menu_h), exact(LIGHT_GREY)), 0.8)
+
+    def tooltip_of(self, name):
+        """Rests the pointer on a button and returns (geometry, screenshot) of its tooltip."""
+        ox, oy = self.main_origin()
+        x, y = centre(BUTTONS[name][0])
+        self.x.move_pointer(ox + 120, oy + 200)
+
+        def others():
+            return [w for w in self.x.visible(self.app.pid) if w != self.main]
+        wait_until(lambda: not others(), "the previous tooltip to go away")
+        self.x.move_pointer(ox + x, oy + y)
+        win = wait_until(lambda: others()[0] if len(others()) == 1 else None, "a tooltip on %s" % name)
+        settle(0.3)
+        return self.x.geometry(win), self.x.screenshot("tooltip-" + name.replace(" ", "-").lower())
+
+    def test_tooltips(self):
+        self.start_main()
+        widths = {}
+        for name in BUTTONS:
+            with self.subTest(button=name):
+                g, img = self.tooltip_of(name)
+                self.assertTrue(g.override, "the tooltip of %s is not an override-redirect window" % name)
+                self.assertGreater(g.w, 10)
+                self.assertGreater(g.h, 10)
+                inner = (g.x + 1, g.y + 1, g.w - 2, g.h - 2)
+                self.assertGreater(share(img, inner, exact(TIP_YELLOW)), 0.6,
+                                   "the tooltip of %s is not light yellow" % name)
+                self.assertGreater(count(img, inner, dark), 10, "no text on the tooltip of %s" % name)
+                for edge in ((g.x, g.y, g.w, 1), (g.x, g.y + g.h - 1, g.w, 1),
+                             (g.x, g.y, 1, g.h), (g.x + g.w - 1, g.y, 1, g.h)):
+                    self.assertEqual(share(img, edge, near((0, 0, 0), 40)), 1.0,
+                                     "the tooltip of %s has no black frame at %r" % (name, edge))
+                widths[name] = g.w
+        if {"Make Excuses", "Exit"} <= widths.keys():
+            self.assertGreater(widths["Make Excuses"], widths["Exit"] + 20, widths)
+
+    def test_make_excuses(self):
+        self.start_main()
+        _, at = self.wait_shot("before-excuse", home_layout_problems)
+        before = crop_bytes(at(LABEL1))
+        where = self.x.outer(self.main)
+
+        self.click_main(*centre(BUTTONS["Make Excuses"][0]))
+
+        # The animation runs to its end inside the click; afterwards the home layout is back
+        # with an excuse in the balloon, and no excuse reads like the start-up text.
+        def problems(img, at):
+            found = home_layout_problems(img, at)
+            if crop_bytes(at(LABEL1)) == before:
+                found.append("the balloon still shows the start-up text")
+            return found
+        self.wait_shot("after-excuse", problems)
+        self.assertEqual([self.main], self.x.visible(self.app.pid))
+        self.assertEqual(self.x.outer(self.main).rect, where.rect, "Main moved")
+
+    def test_about_and_ok(self):
+        self.start_main()
+        self.wait_shot("before-about", home_layout_problems)
+        self.click_main(*centre(BUTTONS["About Me"][0]))
+        img, _ = self.wait_shot("about", about_layout_problems)
+        g = self.x.geometry(self.main)
+        self.assertEqual(count(img, (g.x, g.y, g.w, g.h - 282), dark), 0, "the Help item is not switched off")
+
+        # Alt+H opens nothing in the about layout.
+        self.x.activate(self.main)
+        self.x.key("alt+h")
+        settle(1.0)
+        self.assertEqual([self.main], self.x.visible(self.app.pid), "Alt+H opened a window in the about layout")
+        self.wait_shot("about-after-alt-h", about_layout_problems)
+
+        self.click_main(*centre(OK_BUTTON))
+
+        def problems(img, at):
+            found = home_layout_problems(img, at)
+            i, r = at((0, 0, 242, 41))
+            if share(i, r, exact(DARK_GREY)) >= 0.5:
+                found.append("the thanks band is still shown")
+            return found
+        img, _ = self.wait_shot("after-ok", problems)
+        self.assertGreater(count(img, (g.x + g.w - 60, g.y, 60, g.h - 282), dark), 10,
+                           "the Help item is not switched on again")
+
+
+class NoDisplayTest(unittest.TestCase):
+
+    def free_display(self):
+        for n in range(917, 999):
+            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
+                return ":%d" % n
+        self.skipTest("no free display number")
+
+    def test_without_display(self):
+        cases = {"DISPLAY unset": None, "DISPLAY nobody serves": self.free_display()}
+        for case, display in cases.items():
+            with self.subTest(case=case):
+                env = {k: v for k, v in os.environ.items()
+                       if not k.startswith("QT_") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+                if display:
+                    env["DISPLAY"] = display
+                r = subprocess.run([SessionTest.binary], env=env, capture_output=True, text=True,
+                                   timeout=xsession.WATCHDOG, stdin=subprocess.DEVNULL)
+                self.assertGreater(r.returncode, 0, "ended by a signal or with success: %d" % r.returncode)
+                self.assertNotIn(r.returncode, (134, 139), "aborted or crashed")
+                self.assertEqual(r.stdout, "")
+                lines = r.stderr.splitlines()
+                self.assertEqual(len(lines), 1, "not one line on stderr: %r" % r.stderr)
+                sentence = lines[0].strip()
+                self.assertRegex(sentence, r"^[A-Z][^\n]*[.!]$", "not a plain sentence: %r" % sentence)
+                self.assertNotRegex(sentence.lower(), r"qt\.|qpa|abort|core|plugin",
+                                    "a toolkit message instead of a sentence: %r" % sentence)
+
+
+if __name__ == "__main__":
+    xsession.main("main")

@@ -1,0 +1,503 @@
+"""A private X session for driving the real program: Xvfb, openbox, xdotool, xwininfo, import.
+
+Each session picks a free display itself (Xvfb -displayfd), runs openbox with a configuration
+that does not centre windows on its own (so a window the program fails to centre shows up as
+such), and stops every process it started when it is closed, whatever happened.
+"""
+import atexit
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+SCREEN_W, SCREEN_H = 640, 480
+WATCHDOG = 20.0
+OPENBOX_RC = "/etc/xdg/openbox/rc.xml"
+
+
+class Timeout(AssertionError):
+    pass
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_PR_SET_PDEATHSIG = 1
+_sessions = []
+
+
+def _die_with_parent():
+    # Nothing we start may outlive a test runner that was killed outright.
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def _stop_all():
+    for session in list(_sessions):
+        session.stop()
+
+
+def _on_signal(signum, _frame):
+    _stop_all()
+    os._exit(128 + signum)
+
+
+atexit.register(_stop_all)
+for _sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+    signal.signal(_sig, _on_signal)
+
+
+def wait_until(fn, what, timeout=WATCHDOG, interval=0.05):
+    """Polls fn until it returns something true and returns that; fails after timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = fn()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Timeout("gave up after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+def settle(seconds=0.3):
+    """A pause for the window manager and the program to finish drawing; never a measurement."""
+    time.sleep(seconds)
+
+
+class Geometry:
+    def __init__(self, x, y, w, h, mapped, override):
+        self.x, self.y, self.w, self.h = x, y, w, h
+        self.mapped = mapped
+        self.override = override
+
+    @property
+    def rect(self):
+        return (self.x, self.y, self.w, self.h)
+
+    def __repr__(self):
+        return "Geometry(%d,%d %dx%d%s%s)" % (self.x, self.y, self.w, self.h,
+                                              "" if self.mapped else " unmapped",
+                                              " override" if self.override else "")
+
+
+class App:
+    """The program running in a session."""
+
+    def __init__(self, session, proc, log_path):
+        self.session = session
+        self.proc = proc
+        self.log_path = log_path
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=WATCHDOG):
+        try:
+            return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Timeout("the program did not end within %.0f s" % timeout)
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait(timeout=10)
+
+
+class XSession:
+    def __init__(self, shots_dir, prefix):
+        self.shots_dir = shots_dir
+        self.prefix = prefix
+        self.dir = None
+        self.display = None
+        self.xvfb = None
+        self.wm = None
+        self.apps = []
+        self.launched = 0
+
+    # ---- life cycle
+
+    def start(self):
+        _sessions.append(self)
+        self.dir = tempfile.mkdtemp(prefix="fib-e2e-")
+        self.runtime = os.path.join(self.dir, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        os.makedirs(self.shots_dir, exist_ok=True)
+        try:
+            self._start_xvfb()
+            self._start_openbox()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start_xvfb(self):
+        rfd, wfd = os.pipe()
+        with open(os.path.join(self.dir, "xvfb.log"), "w") as log:
+            self.xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+                 "-dpi", "96", "-noreset", "-nolisten", "tcp"],
+                pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=log, start_new_session=True, preexec_fn=_die_with_parent)
+        os.close(wfd)
+        number = b""
+        deadline = time.monotonic() + WATCHDOG
+        with os.fdopen(rfd, "rb", buffering=0) as r:
+            while not number.endswith(b"\n"):
+                if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                    raise RuntimeError("Xvfb did not report a display")
+                chunk = r.read(16)
+                if not chunk:
+                    break
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        if not number.strip():
+            raise RuntimeError("Xvfb did not report a display")
+        wait_until(lambda: self.x("xprop", "-root", "_NET_NONE", check=False) is not None,
+                   "the X server on %s" % self.display)
+
+    def _start_openbox(self):
+        with open(OPENBOX_RC) as f:
+            rc = f.read()
+        # Debian's openbox centres windows that do not place themselves, which would hide a
+        # window the program forgot to centre.
+        rc, n = re.subn(r"(<placement>.*?)<center>yes</center>", r"\1<center>no</center>", rc,
+                        count=1, flags=re.S)
+        if n != 1:
+            raise RuntimeError("could not turn off centring in %s" % OPENBOX_RC)
+        rc_path = os.path.join(self.dir, "openbox-rc.xml")
+        with open(rc_path, "w") as f:
+            f.write(rc)
+        env = self.env()
+        env["HOME"] = self.dir
+        with open(os.path.join(self.dir, "openbox.log"), "w") as log:
+            self.wm = subprocess.Popen(
+                ["openbox", "--sm-disable", "--config-file", rc_path], env=env,
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log,
+                start_new_session=True, preexec_fn=_die_with_parent)
+
+        def ready():
+            if self.wm.poll() is not None:
+                raise RuntimeError("openbox ended at once")
+            out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False) or ""
+            return "window id" in out
+        wait_until(ready, "openbox")
+
+    def stop(self):
+        for app in self.apps:
+            try:
+                app.stop()
+            except Exception as e:  # noqa: BLE001 - keep tearing down
+                print("xsession: stopping the program:", e, file=sys.stderr)
+        for proc in (self.wm, self.xvfb):
+            if proc is None or proc.poll() is not None:
+                continue
+            proc.terminate()
+            try:
+                proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait(timeout=10)
+        if self.dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
+            self.dir = None
+        if self in _sessions:
+            _sessions.remove(self)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # ---- processes
+
+    def env(self, **extra):
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("QT_") and k not in ("WAYLAND_DISPLAY", "DISPLAY")}
+        env["DISPLAY"] = self.display
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        for k, v in extra.items():
+            if v is None:
+                env.pop(k, None)
+            else:
+                env[k] = v
+        return env
+
+    def x(self, *cmd, check=True, timeout=WATCHDOG):
+        """Runs an X client tool on this display; its stdout, or None when it failed and not check."""
+        try:
+            r = subprocess.run(cmd, env=self.env(), capture_output=True, text=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            if check:
+                raise Timeout("%s did not finish within %.0f s" % (" ".join(cmd), timeout))
+            return None
+        if r.returncode != 0:
+            if check:
+                raise AssertionError("%s failed (%d): %s" % (" ".join(cmd), r.returncode, r.stderr.strip()))
+            return None
+        return r.stdout
+
+    def launch(self, binary, **extra_env):
+        self.launched += 1
+        log_path = os.path.join(self.dir, "program-%d.log" % self.launched)
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen([binary], env=self.env(**extra_env), cwd=self.dir,
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                    start_new_session=True, preexec_fn=_die_with_parent)
+        app = App(self, proc, log_path)
+        self.apps.append(app)
+        return app
+
+    # ---- windows
+
+    def search(self, *args):
+        out = self.x("xdotool", "search", *args, check=False) or ""
+        return [int(line) for line in out.split()]
+
+    def visible(self, pid):
+        """The program's viewable top-level client windows (override-redirect ones included)."""
+        return [w for w in self.search("--onlyvisible", "--pid", str(pid))
+                if self.geometry(w).mapped]
+
+    def wait_window(self, title, pid, timeout=WATCHDOG):
+        """The viewable window of the program with exactly this title."""
+        def find():
+            for w in self.search("--onlyvisible", "--pid", str(pid), "--name", "^%s$" % re.escape(title)):
+                if self.geometry(w).mapped:
+                    return w
+            return None
+        return wait_until(find, "a window titled %r" % title, timeout)
+
+    def geometry(self, win):
+        out = self.x("xwininfo", "-id", str(win), check=False)
+        if out is None:
+            return Geometry(0, 0, 0, 0, False, False)
+
+        def num(label):
+            return int(re.search(r"%s:\s+(-?\d+)" % label, out).group(1))
+        mapped = "Map State: IsViewable" in out
+        override = bool(re.search(r"Override Redirect State: yes", out))
+        return Geometry(num("Absolute upper-left X"), num("Absolute upper-left Y"),
+                        num("Width"), num("Height"), mapped, override)
+
+    def title(self, win):
+        out = self.x("xprop", "-id", str(win), "_NET_WM_NAME", "WM_NAME", check=False) or ""
+        m = re.search(r'= "(.*)"', out)
+        return m.group(1) if m else ""
+
+    def parent(self, win):
+        out = self.x("xwininfo", "-children", "-id", str(win))
+        root = int(re.search(r"Root window id: (0x[0-9a-f]+)", out).group(1), 16)
+        parent = int(re.search(r"Parent window id: (0x[0-9a-f]+)", out).group(1), 16)
+        return parent, root
+
+    def frame(self, win):
+        """The outer window the window manager put around win (win itself if it is not framed)."""
+        w = win
+        while True:
+            parent, root = self.parent(w)
+            if parent == root:
+                return w
+            w = parent
+
+    def outer(self, win):
+        return self.geometry(self.frame(win))
+
+    def frame_extents(self, win):
+        out = self.x("xprop", "-id", str(win), "_NET_FRAME_EXTENTS", check=False) or ""
+        m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+        return tuple(int(v) for v in m.groups()) if m else None
+
+    def normal_hints(self, win):
+        out = self.x("xprop", "-id", str(win), "WM_NORMAL_HINTS")
+        hints = {}
+        for key in ("minimum", "maximum"):
+            m = re.search(r"program \w+ %s size: (\d+) by (\d+)" % key, out)
+            hints[key] = (int(m.group(1)), int(m.group(2))) if m else None
+        return hints
+
+    def root_tree(self):
+        return self.x("xwininfo", "-root", "-tree")
+
+    # ---- input
+
+    def pointer(self):
+        out = self.x("xdotool", "getmouselocation", "--shell")
+        vals = dict(line.split("=", 1) for line in out.split())
+        return int(vals["X"]), int(vals["Y"])
+
+    def move_pointer(self, x, y):
+        # "mousemove --sync" to where the pointer already is waits forever; poll instead.
+        if self.pointer() == (x, y):
+            return
+        self.x("xdotool", "mousemove", str(x), str(y))
+        wait_until(lambda: self.pointer() == (x, y), "the pointer at %d,%d" % (x, y))
+
+    def click(self, x, y):
+        self.move_pointer(x, y)
+        settle(0.1)
+        self.x("xdotool", "click", "1")
+
+    def key(self, *keys):
+        self.x("xdotool", "key", "--delay", "50", *keys)
+
+    def type(self, text):
+        self.x("xdotool", "type", "--delay", "30", text)
+
+    def activate(self, win):
+        self.x("xdotool", "windowactivate", "--sync", str(win), timeout=WATCHDOG)
+        wait_until(lambda: (self.x("xdotool", "getactivewindow", check=False) or "").strip() == str(win),
+                   "window %d to be active" % win)
+
+    # ---- pictures
+
+    def screenshot(self, name):
+        path = os.path.join(self.shots_dir, "%s-%s.png" % (self.prefix, name))
+        self.x("import", "-window", "root", path)
+        return Image.open(path).convert("RGB")
+
+
+# ---- pixel facts
+
+def lum(p):
+    return (p[0] * 299 + p[1] * 587 + p[2] * 114) // 1000
+
+
+def pixels(img, rect):
+    x, y, w, h = rect
+    return list(img.crop((x, y, x + w, y + h)).getdata())
+
+
+def share(img, rect, pred):
+    px = pixels(img, rect)
+    return sum(1 for p in px if pred(p)) / max(1, len(px))
+
+
+def count(img, rect, pred):
+    return sum(1 for p in pixels(img, rect) if pred(p))
+
+
+def near(colour, tol=24):
+    def pred(p):
+        return all(abs(a - b) <= tol for a, b in zip(p, colour))
+    return pred
+
+
+def dark(p):
+    return lum(p) < 90
+
+
+def exact(colour):
+    return lambda p: tuple(p) == colour
+
+
+WHITE = (255, 255, 255)
+LIGHT_GREY = (0xC0, 0xC0, 0xC0)
+DARK_GREY = (0x80, 0x80, 0x80)
+TIP_YELLOW = (0xFF, 0xFF, 0xC0)
+
+
+class SessionTest(unittest.TestCase):
+    """One X session per test class; each test starts the program afresh and stops it."""
+
+    binary = None
+    shots_dir = None
+    prefix = "e2e"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession(cls.shots_dir, cls.prefix).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.stop()
+
+    def tearDown(self):
+        for app in self.x.apps:
+            if app.running():
+                app.stop()
+            out = app.log().strip()
+            if out:
+                print("---- the program's output:\n" + out, file=sys.stderr)
+        self.x.apps = []
+
+    def start_main(self, **env):
+        """Starts the program and waits until Main is viewable where the window manager framed it."""
+        self.app = self.x.launch(self.binary, **env)
+        self.main = self.x.wait_window("Fibwright 1.23", self.app.pid)
+        wait_until(lambda: self.x.frame(self.main) != self.main, "Main to be framed")
+        settle(0.5)
+        return self.main
+
+    def client_origin(self, win, client_w, client_h):
+        """Screen position of the top-left corner of a window's client area, below any menu bar."""
+        g = self.x.geometry(win)
+        self.assertEqual(g.w, client_w, "width of %r" % g)
+        self.assertGreaterEqual(g.h, client_h)
+        return g.x, g.y + g.h - client_h
+
+    def main_origin(self):
+        return self.client_origin(self.main, 242, 282)
+
+    def click_main(self, cx, cy):
+        ox, oy = self.main_origin()
+        self.x.click(ox + cx, oy + cy)
+
+    def main_shot(self, name):
+        """A screenshot, and a function turning a rectangle of Main's client area into (img, rect)."""
+        img = self.x.screenshot(name)
+        ox, oy = self.main_origin()
+
+        def at(rect):
+            x, y, w, h = rect
+            return img, (ox + x, oy + y, w, h)
+        return img, at
+
+    def wait_shot(self, name, problems, timeout=WATCHDOG):
+        """Takes screenshots of Main until problems(img, at) lists none; fails with the last list."""
+        deadline = time.monotonic() + timeout
+        while True:
+            img, at = self.main_shot(name)
+            found = problems(img, at)
+            if not found:
+                return img, at
+            if time.monotonic() > deadline:
+                self.fail("%s: %s" % (name, "; ".join(found)))
+            settle(0.2)
+
+    def assert_centred(self, g, what):
+        left, right = g.x, SCREEN_W - g.x - g.w
+        top, bottom = g.y, SCREEN_H - g.y - g.h
+        self.assertLessEqual(abs(left - right), 1, "%s %r: left %d, right %d" % (what, g, left, right))
+        self.assertLessEqual(abs(top - bottom), 1, "%s %r: top %d, bottom %d" % (what, g, top, bottom))
+
+
+def main(test_file_prefix):
+    """Entry point of a test file: test_x.py PATH-TO-FIBWRIGHT [unittest arguments]."""
+    if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
+        print("usage: %s PATH-TO-FIBWRIGHT [unittest args]" % sys.argv[0], file=sys.stderr)
+        sys.exit(2)
+    SessionTest.binary = os.path.abspath(sys.argv[1])
+    SessionTest.shots_dir = os.path.join(os.getcwd(), "shots")
+    SessionTest.prefix = test_file_prefix
+    unittest.main(module="__main__", argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
