@@ -47,9 +47,9 @@ Main::Main() : Form(platform::FrameKind::Titled, kMainClientWidth, kMainClientHe
         {QStringLiteral("Picture7"), Picture7}, {QStringLiteral("Label2"), Label2},     {QStringLiteral("Label1"), Label1},
         {QStringLiteral("Label3"), Label3},
     };
-    for (const auto &spec : t)
-        if (QWidget *w = widgets.value(platform::nameOf(spec)))
-            platform::place(w, spec);
+    for (const auto &row : t)
+        if (QWidget *w = widgets.value(platform::nameOf(row)))
+            platform::place(w, row);
 
     const struct {
         platform::DBPush *button;

@@ -31,14 +31,14 @@ frmHelp::frmHelp() : Form(platform::FrameKind::Thin, kHelpClientWidth, kHelpClie
                                 imgPrinter, lblPrinter, imgAbout, lblAbout, DBPush1};
     QHash<QString, QWidget *> byName;
     for (size_t i = 0; i < kHelpControls.size(); ++i) {
-        const auto &spec = kHelpControls[i];
-        platform::place(widgets[i], spec);
-        byName.insert(platform::nameOf(spec), widgets[i]);
+        const auto &row = kHelpControls[i];
+        platform::place(widgets[i], row);
+        byName.insert(platform::nameOf(row), widgets[i]);
         if (auto *label = qobject_cast<platform::Label *>(widgets[i])) {
-            label->setCaption(platform::contentOf(spec));
+            label->setCaption(platform::contentOf(row));
             label->setBackColor(platform::bgr(0x00C0C0C0));
         } else if (auto *image = qobject_cast<platform::PictureBox *>(widgets[i])) {
-            image->setPicture(QPixmap(QStringLiteral(":/") + platform::contentOf(spec)));
+            image->setPicture(QPixmap(QStringLiteral(":/") + platform::contentOf(row)));
             image->setFramed(true);
         }
     }

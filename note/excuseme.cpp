@@ -37,15 +37,15 @@ excuseme::excuseme() : Form(platform::FrameKind::Thin, kNoteClientWidth, kNoteCl
     QWidget *const widgets[] = {lblDeskOf, lblTo, lblFrom, lblReason, lblSincerely, DBPush1, DBPush2};
     QHash<QString, QWidget *> byName;
     for (size_t i = 0; i < kNoteControls.size(); ++i) {
-        const auto &spec = kNoteControls[i];
-        platform::place(widgets[i], spec);
-        byName.insert(platform::nameOf(spec), widgets[i]);
+        const auto &row = kNoteControls[i];
+        platform::place(widgets[i], row);
+        byName.insert(platform::nameOf(row), widgets[i]);
         if (auto *label = qobject_cast<platform::Label *>(widgets[i])) {
-            label->setCaption(platform::contentOf(spec));
+            label->setCaption(platform::contentOf(row));
             label->setBackColor(platform::bgr(0x00FFFFFF));
             label->setFont(scriptFont());
         } else if (auto *button = qobject_cast<platform::DBPush *>(widgets[i])) {
-            button->setCaption(platform::contentOf(spec));
+            button->setCaption(platform::contentOf(row));
             button->setFaceColor(platform::bgr(0x00C0C0C0));
             button->setFont(platform::layoutFont(QStringLiteral("MS Sans Serif"), 8.25, platform::Regular));
         }

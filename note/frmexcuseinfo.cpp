@@ -29,11 +29,11 @@ frmExcuseInfo::frmExcuseInfo() : Form(platform::FrameKind::Titled, kExcuseInfoCl
     QHash<QString, QWidget *> byName;
     const QFont regular = platform::layoutFont(QStringLiteral("MS Sans Serif"), 8.25, platform::Regular);
     for (size_t i = 0; i < kExcuseInfoControls.size(); ++i) {
-        const auto &spec = kExcuseInfoControls[i];
-        platform::place(widgets[i], spec);
-        byName.insert(platform::nameOf(spec), widgets[i]);
+        const auto &row = kExcuseInfoControls[i];
+        platform::place(widgets[i], row);
+        byName.insert(platform::nameOf(row), widgets[i]);
         if (auto *label = qobject_cast<platform::Label *>(widgets[i])) {
-            label->setCaption(platform::contentOf(spec));
+            label->setCaption(platform::contentOf(row));
             label->setCentred(true);
             label->setFramed(true);
             label->setBackColor(platform::bgr(0x0080FFFF));
@@ -43,7 +43,7 @@ frmExcuseInfo::frmExcuseInfo() : Form(platform::FrameKind::Titled, kExcuseInfoCl
             box->setFont(regular);
             box->setBackColor(platform::bgr(0x00FFFFFF));
         } else if (auto *button = qobject_cast<platform::DBPush *>(widgets[i])) {
-            button->setCaption(platform::contentOf(spec));
+            button->setCaption(platform::contentOf(row));
             button->setFaceColor(platform::bgr(0x00C0C0C0));
             button->setCaptionColor(platform::bgr(0x00000000));
         }

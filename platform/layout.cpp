@@ -8,17 +8,17 @@
 
 namespace platform {
 
-void place(QWidget *w, const ControlSpec &spec)
+void place(QWidget *w, const ControlSpec &row)
 {
-    w->setObjectName(nameOf(spec));
-    w->setGeometry(rectFromTwips(spec.left, spec.top, spec.width, spec.height));
-    w->setVisible(spec.shown);
+    w->setObjectName(nameOf(row));
+    w->setGeometry(rectFromTwips(row.left, row.top, row.width, row.height));
+    w->setVisible(row.shown);
 }
 
-void applyTabOrder(std::span<const ControlSpec> specs, const QHash<QString, QWidget *> &widgets)
+void applyTabOrder(std::span<const ControlSpec> rows, const QHash<QString, QWidget *> &widgets)
 {
     std::vector<const ControlSpec *> order;
-    for (const ControlSpec &s : specs)
+    for (const ControlSpec &s : rows)
         if (s.tab != kNoTab)
             order.push_back(&s);
     std::stable_sort(order.begin(), order.end(), [](auto *a, auto *b) { return a->tab < b->tab; });

@@ -22,11 +22,11 @@ struct ControlSpec {
     std::string_view content;
 };
 
-// Puts `w` where `spec` says, names it, and shows or hides it.
-void place(QWidget *w, const ControlSpec &spec);
+// Puts `w` where `row` says, names it, and shows or hides it.
+void place(QWidget *w, const ControlSpec &row);
 
 // Chains the keyboard focus through the named controls in rising tab position.
-void applyTabOrder(std::span<const ControlSpec> specs, const QHash<QString, QWidget *> &widgets);
+void applyTabOrder(std::span<const ControlSpec> rows, const QHash<QString, QWidget *> &widgets);
 
 inline QString nameOf(const ControlSpec &s) { return QString::fromLatin1(s.name.data(), qsizetype(s.name.size())); }
 inline QString contentOf(const ControlSpec &s) { return QString::fromUtf8(s.content.data(), qsizetype(s.content.size())); }

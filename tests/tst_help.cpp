@@ -61,9 +61,9 @@ void tst_help::texts_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
-    for (const auto &spec : fib::kHelpControls)
-        if (spec.kind == platform::Kind::TextLabel)
-            QTest::newRow(spec.name.data()) << platform::nameOf(spec) << platform::contentOf(spec);
+    for (const auto &row : fib::kHelpControls)
+        if (row.kind == platform::Kind::TextLabel)
+            QTest::newRow(row.name.data()) << platform::nameOf(row) << platform::contentOf(row);
 }
 
 void tst_help::texts()
