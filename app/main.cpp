@@ -40,16 +40,9 @@ Main::Main() : Form(platform::FrameKind::Titled, kMainClientWidth, kMainClientHe
     mnuhelp = new platform::MenuItem(menuBar(), platform::contentOf(t[13]));
     mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
 
-    const QHash<QString, QWidget *> widgets{
-        {QStringLiteral("Picture1"), Picture1}, {QStringLiteral("DBPush4"), DBPush4},   {QStringLiteral("DBPush3"), DBPush3},
-        {QStringLiteral("DBPush2"), DBPush2},   {QStringLiteral("DBPush1"), DBPush1},   {QStringLiteral("DBTTip1"), DBTTip1},
-        {QStringLiteral("Picture3"), Picture3}, {QStringLiteral("Picture2"), Picture2}, {QStringLiteral("Command1"), Command1},
-        {QStringLiteral("Picture7"), Picture7}, {QStringLiteral("Label2"), Label2},     {QStringLiteral("Label1"), Label1},
-        {QStringLiteral("Label3"), Label3},
-    };
-    for (const auto &row : t)
-        if (QWidget *w = widgets.value(platform::nameOf(row)))
-            platform::place(w, row);
+    platform::placeAll(t, std::array<QWidget *, kMainControls.size()>{Picture1, DBPush4, DBPush3, DBPush2, DBPush1, DBTTip1,
+                                                                       Picture3, Picture2, Command1, Picture7, Label2, Label1,
+                                                                       Label3, nullptr});
 
     const struct {
         platform::DBPush *button;
@@ -80,25 +73,16 @@ Main::Main() : Form(platform::FrameKind::Titled, kMainClientWidth, kMainClientHe
     Picture7->setFramed(true);
     Picture7->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    Label2->setCaption(platform::contentOf(t[10]));
     Label2->setFramed(true);
     Label2->setBackColor(platform::bgr(0x00C0C0C0));
     Label2->setForeColor(platform::bgr(0x00FF0000));
     Label2->setFont(platform::layoutFont(QStringLiteral("MS Sans Serif"), 12, platform::Bold | platform::Italic));
 
-    Label1->setCaption(platform::contentOf(t[11]));
-
-    Label3->setCaption(platform::contentOf(t[12]));
     Label3->setFramed(true);
     Label3->setBackColor(platform::bgr(0x00808080));
     Label3->setForeColor(platform::bgr(0x00000000));
 
-    // Labels have no window of their own: they lie beneath every other control.
-    for (platform::Label *l : {Label3, Label1, Label2})
-        l->lower();
     Command1->raise(); // the OK button stands on the about splash
-
-    platform::applyTabOrder(t, widgets);
 }
 
 void Main::Form_Load()

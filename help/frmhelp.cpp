@@ -29,13 +29,10 @@ frmHelp::frmHelp() : Form(platform::FrameKind::Thin, kHelpClientWidth, kHelpClie
 
     QWidget *const widgets[] = {lblHelp, Label1,     imgExit,  lblExit,  imgReveal, lblReveal,
                                 imgPrinter, lblPrinter, imgAbout, lblAbout, DBPush1};
-    QHash<QString, QWidget *> byName;
+    platform::placeAll(kHelpControls, widgets);
     for (size_t i = 0; i < kHelpControls.size(); ++i) {
         const auto &row = kHelpControls[i];
-        platform::place(widgets[i], row);
-        byName.insert(platform::nameOf(row), widgets[i]);
         if (auto *label = qobject_cast<platform::Label *>(widgets[i])) {
-            label->setCaption(platform::contentOf(row));
             label->setBackColor(platform::bgr(0x00C0C0C0));
         } else if (auto *image = qobject_cast<platform::PictureBox *>(widgets[i])) {
             image->setPicture(QPixmap(QStringLiteral(":/") + platform::contentOf(row)));
@@ -65,10 +62,6 @@ frmHelp::frmHelp() : Form(platform::FrameKind::Thin, kHelpClientWidth, kHelpClie
     DBPush1->setCaptionColor(platform::bgr(0x00404080));
     DBPush1->setArrangement(platform::DBPush::Arrangement::PictureOverlap);
     DBPush1->setTag(QString());
-
-    for (platform::Label *l : {lblAbout, lblPrinter, lblReveal, lblExit, Label1, lblHelp})
-        l->lower();
-    platform::applyTabOrder(kHelpControls, byName);
 }
 
 void frmHelp::Form_Load() { CenterForm(*this); }

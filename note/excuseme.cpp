@@ -35,13 +35,10 @@ excuseme::excuseme() : Form(platform::FrameKind::Thin, kNoteClientWidth, kNoteCl
     DBPush2 = new platform::DBPush(c);
 
     QWidget *const widgets[] = {lblDeskOf, lblTo, lblFrom, lblReason, lblSincerely, DBPush1, DBPush2};
-    QHash<QString, QWidget *> byName;
+    platform::placeAll(kNoteControls, widgets);
     for (size_t i = 0; i < kNoteControls.size(); ++i) {
         const auto &row = kNoteControls[i];
-        platform::place(widgets[i], row);
-        byName.insert(platform::nameOf(row), widgets[i]);
         if (auto *label = qobject_cast<platform::Label *>(widgets[i])) {
-            label->setCaption(platform::contentOf(row));
             label->setBackColor(platform::bgr(0x00FFFFFF));
             label->setFont(scriptFont());
         } else if (auto *button = qobject_cast<platform::DBPush *>(widgets[i])) {
@@ -69,10 +66,6 @@ excuseme::excuseme() : Form(platform::FrameKind::Thin, kNoteClientWidth, kNoteCl
     DBPush1->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     DBPush1->setAccessibleName(QStringLiteral("Hi"));
     DBPush2->setAccessibleName(QStringLiteral("Bye"));
-
-    for (platform::Label *l : {lblSincerely, lblReason, lblFrom, lblTo, lblDeskOf})
-        l->lower();
-    platform::applyTabOrder(kNoteControls, byName);
 }
 
 void excuseme_DBPush1_Click(Program &p)

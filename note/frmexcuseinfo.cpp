@@ -7,7 +7,6 @@
 #include "platform/colours.h"
 #include "platform/fonts.h"
 
-#include <QLocale>
 
 namespace fib {
 
@@ -26,14 +25,11 @@ frmExcuseInfo::frmExcuseInfo() : Form(platform::FrameKind::Titled, kExcuseInfoCl
     txtDesk = new platform::TextBox(c);
 
     QWidget *const widgets[] = {lblWhoFrom, txtWhoFrom, DBPush1, lblWhoTo, txtTo, DBPush2, lblDesk, txtDesk};
-    QHash<QString, QWidget *> byName;
+    platform::placeAll(kExcuseInfoControls, widgets);
     const QFont regular = platform::layoutFont(QStringLiteral("MS Sans Serif"), 8.25, platform::Regular);
     for (size_t i = 0; i < kExcuseInfoControls.size(); ++i) {
         const auto &row = kExcuseInfoControls[i];
-        platform::place(widgets[i], row);
-        byName.insert(platform::nameOf(row), widgets[i]);
         if (auto *label = qobject_cast<platform::Label *>(widgets[i])) {
-            label->setCaption(platform::contentOf(row));
             label->setCentred(true);
             label->setFramed(true);
             label->setBackColor(platform::bgr(0x0080FFFF));
@@ -54,10 +50,6 @@ frmExcuseInfo::frmExcuseInfo() : Form(platform::FrameKind::Titled, kExcuseInfoCl
     txtDesk->setAccessibleName(lblDesk->caption());
     DBPush1->setPicture(QPixmap(QStringLiteral(":/tile_yes.bmp")));
     DBPush2->setPicture(QPixmap(QStringLiteral(":/tile_no.bmp")));
-
-    for (platform::Label *l : {lblDesk, lblWhoTo, lblWhoFrom})
-        l->lower();
-    platform::applyTabOrder(kExcuseInfoControls, byName);
 }
 
 void frmExcuseInfo::showEvent(QShowEvent *e)

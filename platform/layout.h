@@ -22,11 +22,11 @@ struct ControlSpec {
     std::string_view content;
 };
 
-// Puts `w` where `row` says, names it, and shows or hides it.
-void place(QWidget *w, const ControlSpec &row);
-
-// Chains the keyboard focus through the named controls in rising tab position.
-void applyTabOrder(std::span<const ControlSpec> rows, const QHash<QString, QWidget *> &widgets);
+// Builds a window's controls from its table: `widgets` holds the control of each row at the same
+// place (null for a row without a widget of its own). Each control is named, placed, shown or
+// hidden; a text label gets the row's content as its caption and goes beneath every other control
+// (labels have no window of their own); the keyboard focus runs in rising tab position.
+void placeAll(std::span<const ControlSpec> rows, std::span<QWidget *const> widgets);
 
 inline QString nameOf(const ControlSpec &s) { return QString::fromLatin1(s.name.data(), qsizetype(s.name.size())); }
 inline QString contentOf(const ControlSpec &s) { return QString::fromUtf8(s.content.data(), qsizetype(s.content.size())); }
