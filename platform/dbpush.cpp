@@ -98,11 +98,13 @@ void DBPush::paintEvent(QPaintEvent *)
     p.setClipRect(r.adjusted(2, 2, -2, -2));
     if (!picture_.isNull())
         p.drawPixmap(pictureRect().topLeft() + shift, picture_);
+    const QRect inner = r.adjusted(3, 3, -4, -4);
+    QRect focus = inner;
     if (!text().isEmpty()) {
-        p.setPen(isEnabled() ? captionColor_ : QColor(0x808080));
-        p.setFont(font());
+        const QColor ink = isEnabled() ? captionColor_ : QColor(0x808080);
         const QRect cr = captionRect().translated(shift);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+        p.setFont(font());
         if (arrangement_ == Arrangement::PictureOverlap && !picture_.isNull()) {
             // A one-pixel ring of the face colour keeps the letters readable where they cross
             // the picture.
@@ -111,18 +113,15 @@ void DBPush::paintEvent(QPaintEvent *)
                 for (int dy = -1; dy <= 1; ++dy)
                     if (dx || dy)
                         p.drawText(cr.translated(dx, dy), flags, text());
-            p.setPen(isEnabled() ? captionColor_ : QColor(0x808080));
         }
+        p.setPen(ink);
         p.drawText(cr, flags, text());
-        if (hasFocus() && arrangement_ != Arrangement::PictureOverlap) {
-            QPen dots(Qt::black, 1, Qt::DotLine);
-            p.setPen(dots);
-            p.drawRect(cr.adjusted(-1, 0, 0, -1).intersected(r.adjusted(3, 3, -4, -4)));
-        }
-    } else if (hasFocus() && !picture_.isNull()) {
-        QPen dots(Qt::black, 1, Qt::DotLine);
-        p.setPen(dots);
-        p.drawRect(r.adjusted(3, 3, -4, -4));
+        focus = cr.adjusted(-1, 0, 0, -1).intersected(inner);
+    }
+    // Over a picture that the caption overlaps, a dotted frame would cross both.
+    if (hasFocus() && arrangement_ != Arrangement::PictureOverlap) {
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.drawRect(focus);
     }
 }
 
