@@ -6,6 +6,8 @@
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
 
+#include "platform/trace.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -19,13 +21,22 @@ void Program::start()
     main_ = std::make_unique<Main>();
     Main &m = *main_;
     connect(m.DBPush1, &QAbstractButton::clicked, this, &Program::DBPush1_Click);
-    connect(m.DBPush2, &QAbstractButton::clicked, this, [&m] { DBPush2_Click(m); });
+    connect(m.DBPush2, &QAbstractButton::clicked, this, [&m] {
+        qCDebug(lcRequest, "begin: excuse");
+        DBPush2_Click(m);
+        qCDebug(lcRequest, "end: excuse %d", m.ExcuseIndex);
+    });
     connect(m.DBPush3, &QAbstractButton::clicked, &m, &Main::DBPush3_Click);
     connect(m.DBPush4, &QAbstractButton::clicked, this, [this] { DBPush4_Click(*this); });
     connect(m.Command1, &QAbstractButton::clicked, &m, &Main::Command1_Click);
-    connect(m.mnuhelp, &platform::MenuItem::clicked, this, [this] { mnuhelp_Click(*this); });
+    connect(m.mnuhelp, &platform::MenuItem::clicked, this, [this] {
+        qCDebug(lcRequest, "begin: help");
+        mnuhelp_Click(*this);
+        qCDebug(lcRequest, "end: help");
+    });
     // Closing the main window through its frame ends the program, as Exit does.
     connect(&m, &platform::Form::closeRequested, this, &Program::DBPush1_Click);
+    m.setObjectName(QStringLiteral("Main"));
     emit windowCreated(QStringLiteral("Main"));
     m.Form_Load();
     m.show();
@@ -39,6 +50,7 @@ frmHelp &Program::help()
         // The help window has no frame controls; a close forced by the window manager acts as
         // the return button, so the program is never left with no window.
         connect(help_.get(), &platform::Form::closeRequested, this, [this] { frmHelp_DBPush1_Click(*this); });
+        help_->setObjectName(QStringLiteral("frmHelp"));
         emit windowCreated(QStringLiteral("frmHelp"));
         help_->Form_Load();
     }
@@ -52,6 +64,7 @@ frmExcuseInfo &Program::excuseInfo()
         connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush1_Click(*this); });
         connect(excuseInfo_->DBPush2, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
         connect(excuseInfo_.get(), &platform::Form::closeRequested, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
+        excuseInfo_->setObjectName(QStringLiteral("frmExcuseInfo"));
         emit windowCreated(QStringLiteral("frmExcuseInfo"));
     }
     return *excuseInfo_;
@@ -64,6 +77,7 @@ excuseme &Program::note()
         connect(note_->DBPush1, &QAbstractButton::clicked, this, [this] { excuseme_DBPush1_Click(*this); });
         connect(note_->DBPush2, &QAbstractButton::clicked, this, [this] { excuseme_DBPush2_Click(*this); });
         connect(note_.get(), &platform::Form::closeRequested, this, [this] { excuseme_DBPush2_Click(*this); });
+        note_->setObjectName(QStringLiteral("excuseme"));
         emit windowCreated(QStringLiteral("excuseme"));
     }
     return *note_;

@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "frameextents.h"
+#include "trace.h"
 #include "twips.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,10 @@ protected:
         p.fillRect(e->rect(), form_->back_);
         if (!form_->picture_.isNull())
             p.drawPixmap(0, 0, form_->picture_);
+        if (form_->firstFramePending_) {
+            form_->firstFramePending_ = false;
+            qCDebug(lcPaint, "first frame: %s", qPrintable(form_->objectName()));
+        }
     }
 
 private:
@@ -193,6 +198,7 @@ void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     everShown_ = true;
+    firstFramePending_ = true;
     checkFrameArrived();
 }
 

@@ -82,6 +82,7 @@ private:
     bool outerGuessed_ = false;
     bool marginsKnown_ = false;
     bool everShown_ = false;
+    bool firstFramePending_ = false; // set on show, cleared by the next paint of the client area
     QMargins margins_;
     std::function<void()> onFirstFrame_;
 };

@@ -1,0 +1,9 @@
+#pragma once
+#include <QLoggingCategory>
+
+// Diagnostic traces, all off unless QT_LOGGING_RULES turns them on, e.g.
+//   QT_LOGGING_RULES="fibwright.*.debug=true" fibwright
+// fibwright.paint:   a window's first frame after it was shown ("first frame: <name>")
+// fibwright.request: user requests as they begin and end ("begin: <what>", "end: <what>")
+Q_DECLARE_LOGGING_CATEGORY(lcPaint)
+Q_DECLARE_LOGGING_CATEGORY(lcRequest)
