@@ -2,11 +2,41 @@
 # Installs what is missing, builds the program and every test, and runs them all with CTest:
 # the offscreen suites, the end-to-end suite on a private X server with openbox, and the print
 # suite against a private CUPS daemon (each suite starts and stops what it needs).
+# Then the same suites again, built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak checking, plus the fuzz target on the note for a bounded
+# time (FIB_FUZZ_SECONDS, 60 by default). Any sanitizer report fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 bash scripts/install-deps.sh --test
 jobs=$(nproc)
+status=0
+
+echo "== Build and tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build-test -j "$jobs"
-cd build-test
-ctest --output-on-failure -j "$jobs" --timeout 600
+(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
+
+echo "== Build and tests under AddressSanitizer + UndefinedBehaviorSanitizer, with the fuzz target"
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=ON -DFIB_SANITIZE=ON -DFIB_FUZZ=ON -DFIB_FUZZ_SECONDS="${FIB_FUZZ_SECONDS:-60}" >/dev/null
+cmake --build build-asan -j "$jobs"
+reports=$root/build-asan/sanitizer-reports
+rm -rf "$reports" && mkdir -p "$reports"
+# Reports go to files as well as failing the process, so that one from a program the tests ended
+# themselves, or from a child process, is not lost in a log.
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$reports/asan"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
+echo "Fuzz run on the note:"
+grep -hE '^(Done [0-9]+ runs|stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb))' \
+  build-asan/Testing/Temporary/LastTest.log | sed 's/^/  /' || true
+if [ -n "$(ls -A "$reports")" ]; then
+  echo "Sanitizer reports:"
+  for f in "$reports"/*; do echo "--- $f"; cat "$f"; done
+  status=1
+else
+  echo "No sanitizer reports."
+fi
+exit $status
