@@ -219,6 +219,19 @@ bool writeIco4(const QImage &image, const QString &path, QString *error)
     return save(out, path, error);
 }
 
+QImage enlarge(const QImage &image, int scale)
+{
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32);
+    QImage out(src.width() * scale, src.height() * scale, QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(src.constScanLine(y / scale));
+        QRgb *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            row[x] = in[x / scale];
+    }
+    return out;
+}
+
 std::vector<Entry> &registry()
 {
     static std::vector<Entry> entries;

@@ -54,6 +54,10 @@ QString checkPalette(const QImage &image, bool allowTransparent = false);
 bool writeBmp4(const QImage &image, const QString &path, QString *error);
 bool writeIco4(const QImage &image, const QString &path, QString *error);
 
+// The picture `scale` times as large, each pixel a uniform scale x scale block (no smoothing),
+// as ARGB32 so that transparency survives.
+QImage enlarge(const QImage &image, int scale);
+
 // Each drawing file registers its pictures with a static Register object; the picture tool
 // writes whatever is registered, the icon as ICO and everything else as BMP.
 struct Register {

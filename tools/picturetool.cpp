@@ -1,15 +1,43 @@
 #include "pic.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 
-// Writes every registered picture into the folder given, or only those named after it.
+namespace {
+
+// Writes `source` (any picture Qt reads, here the icon) as a PNG `scale` times as large, for
+// the desktop's icon theme, which wants PNGs of several sizes.
+int writePng(const char *source, const char *target, const char *scaleText)
+{
+    const int scale = std::atoi(scaleText);
+    const QImage image(QString::fromLocal8Bit(source));
+    if (image.isNull() || scale < 1) {
+        std::fprintf(stderr, "picturetool: cannot read %s, or scale %s is not a whole number from 1\n", source, scaleText);
+        return 1;
+    }
+    const QString path = QString::fromLocal8Bit(target);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !pic::enlarge(image, scale).save(path, "PNG")) {
+        std::fprintf(stderr, "picturetool: cannot write %s\n", target);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Writes every registered picture into the folder given, or only those named after it;
+// with --png, one picture enlarged into a PNG.
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: picturetool ASSETS_DIR [FILE...]\n");
+    if (argc == 5 && qstrcmp(argv[1], "--png") == 0)
+        return writePng(argv[2], argv[3], argv[4]);
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: picturetool ASSETS_DIR [FILE...]\n"
+                             "       picturetool --png SOURCE TARGET.png SCALE\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
