@@ -91,7 +91,7 @@ void Program::DBPush1_Click()
     QCoreApplication::exit(0);
 }
 
-void Program::printNote() { lastPrint_ = platform::printPage(note().grabClient(), kNoteJobTitle); }
+void Program::printNote() { lastPrint_ = platform::printPage(note().renderClient(), kNoteJobTitle); }
 
 void Program::reportPrintProblem()
 {

@@ -1,6 +1,7 @@
 #include "dbpush.h"
 
 #include "fonts.h"
+#include "pixelgrid.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -76,21 +77,18 @@ void DBPush::paintEvent(QPaintEvent *)
 
     // Classic bevel: black outline, then white light and grey shadow two pixels deep
     // (reversed to a flat shadow when pressed).
-    p.setPen(Qt::black);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
+    const QColor shadow(0x808080);
+    outline(p, r, Qt::black);
     const QRect in = r.adjusted(1, 1, -2, -2);
     if (down) {
-        p.setPen(QColor(0x808080));
-        p.drawLine(in.topLeft(), in.topRight());
-        p.drawLine(in.topLeft(), in.bottomLeft());
+        hLine(p, in.left(), in.right(), in.top(), shadow);
+        vLine(p, in.left(), in.top(), in.bottom(), shadow);
     } else {
         for (int i = 0; i < 2; ++i) {
-            p.setPen(Qt::white);
-            p.drawLine(in.left() + i, in.top() + i, in.right() - i, in.top() + i);
-            p.drawLine(in.left() + i, in.top() + i, in.left() + i, in.bottom() - i);
-            p.setPen(QColor(0x808080));
-            p.drawLine(in.left() + i, in.bottom() - i, in.right() - i, in.bottom() - i);
-            p.drawLine(in.right() - i, in.top() + i, in.right() - i, in.bottom() - i);
+            hLine(p, in.left() + i, in.right() - i, in.top() + i, Qt::white);
+            vLine(p, in.left() + i, in.top() + i, in.bottom() - i, Qt::white);
+            hLine(p, in.left() + i, in.right() - i, in.bottom() - i, shadow);
+            vLine(p, in.right() - i, in.top() + i, in.bottom() - i, shadow);
         }
     }
 
@@ -120,8 +118,7 @@ void DBPush::paintEvent(QPaintEvent *)
     }
     // Over a picture that the caption overlaps, a dotted frame would cross both.
     if (hasFocus() && arrangement_ != Arrangement::PictureOverlap) {
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.drawRect(focus);
+        dottedRect(p, focus, Qt::black);
     }
 }
 

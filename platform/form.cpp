@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "frameextents.h"
+#include "pixelgrid.h"
 #include "trace.h"
 #include "twips.h"
 
@@ -115,22 +116,25 @@ void Form::paintEvent(QPaintEvent *)
     if (frame_ != FrameKind::Thin)
         return;
     QPainter p(this);
-    p.setPen(Qt::black);
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    outline(p, rect(), Qt::black);
 }
 
 void Form::moveTwips(float left, float top)
 {
-    const QPoint frameTopLeft(pxF(left), pxF(top));
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        move(frameTopLeft);
+        move(QPoint(pxF(left), pxF(top)));
         return;
     }
     if (!marginsKnown_)
         margins_ = currentFrameMargins();
     // Place the client area inside the frame: an X11 window manager keeps a client where it is
-    // put and builds the frame around it, so this is exact even before the frame exists.
-    setGeometry(QRect(frameTopLeft + QPoint(margins_.left(), margins_.top()), size()));
+    // put and builds the frame around it, so this is exact even before the frame exists. The
+    // frame is measured in device pixels, so the corner is found on the device's grid and only
+    // the client's corner is taken back to layout pixels.
+    const qreal ratio = devicePixelRatio();
+    const auto device = [ratio](float twips) { return int(std::lround(twips / float(kTwipsPerPixel) * ratio)); };
+    const QPoint client = QPoint(device(left), device(top)) + QPoint(margins_.left(), margins_.top());
+    setGeometry(QRect(QPoint(qRound(client.x() / ratio), qRound(client.y() / ratio)), size()));
 }
 
 QMargins Form::currentFrameMargins()
@@ -139,9 +143,20 @@ QMargins Form::currentFrameMargins()
     layout()->invalidate(); // the menu bar may have changed the window's height since
     layout()->activate();
     const QRect frame = frameGeometry(), inner = geometry();
-    if (everShown_ && frame.size() != inner.size())
-        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                        frame.bottom() - inner.bottom());
+    if (everShown_ && frame.size() != inner.size()) {
+        const QMargins seen(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                            frame.bottom() - inner.bottom());
+        const qreal ratio = devicePixelRatio();
+        if (ratio == 1 || QGuiApplication::platformName() != QLatin1String("xcb"))
+            return seen * ratio;
+        // Qt keeps the frame in whole layout pixels, which at this ratio rounds a 1-px edge; the
+        // window manager's own figures are exact. While the window is withdrawn they read zero
+        // (openbox writes zeros), so then the window manager is asked again.
+        std::optional<QMargins> m = frameExtents(this);
+        if (!m || m->isNull())
+            m = requestFrameExtents(this);
+        return m && !m->isNull() ? *m : seen * ratio;
+    }
     if (frame_ != FrameKind::Titled)
         return {};
     // Not framed yet: learn the frame now rather than after the window is on screen.
@@ -155,15 +170,17 @@ QMargins Form::currentFrameMargins()
     }
     const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     outerGuessed_ = m.isNull(); // some platforms make the frame only when the window is shown
-    return m;
+    return m * devicePixelRatio();
 }
 
 QSizeF Form::outerSizeTwips()
 {
     margins_ = currentFrameMargins();
     marginsKnown_ = true;
-    const QSize outer = size().grownBy(margins_);
-    return QSizeF(outer.width() * kTwipsPerPixel, outer.height() * kTwipsPerPixel);
+    const qreal ratio = devicePixelRatio();
+    const QSizeF outer(width() + (margins_.left() + margins_.right()) / ratio,
+                       height() + (margins_.top() + margins_.bottom()) / ratio);
+    return outer * kTwipsPerPixel;
 }
 
 QSizeF Form::screenSizeTwips() const
@@ -220,5 +237,12 @@ void Form::destroyWindow()
 }
 
 QImage Form::grabClient() { return client_->grab().toImage(); }
+
+QImage Form::renderClient()
+{
+    QImage image(client_->size(), QImage::Format_RGB32);
+    client_->render(&image);
+    return image;
+}
 
 } // namespace platform

@@ -50,8 +50,11 @@ public:
     // be guessed before it was known.
     void setOnFirstFrame(std::function<void()> f) { onFirstFrame_ = std::move(f); }
 
-    // The client area as it is on screen.
+    // The client area as it is on screen (at the screen's device pixel ratio).
     QImage grabClient();
+    // The client area painted at one image pixel a layout pixel whatever the screen's scale, as a
+    // print shows it: on a screen of ratio 1 the same as grabClient().
+    QImage renderClient();
 
 signals:
     // The window manager asked to close the window; it is not closed by itself.
@@ -83,7 +86,7 @@ private:
     bool marginsKnown_ = false;
     bool everShown_ = false;
     bool firstFramePending_ = false; // set on show, cleared by the next paint of the client area
-    QMargins margins_;
+    QMargins margins_; // the window manager's frame, in device pixels
     std::function<void()> onFirstFrame_;
 };
 

@@ -48,14 +48,27 @@ std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t w, xcb_ato
     return m;
 }
 
+xcb_connection_t *connection()
+{
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 } // namespace
+
+std::optional<QMargins> frameExtents(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return std::nullopt;
+    return readExtents(c, xcb_window_t(window->winId()), atom(c, "_NET_FRAME_EXTENTS"));
+}
 
 std::optional<QMargins> requestFrameExtents(QWidget *window)
 {
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    xcb_connection_t *c = connection();
+    if (!c)
         return std::nullopt;
-    xcb_connection_t *c = x11->connection();
     const auto w = xcb_window_t(window->winId());
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
@@ -63,6 +76,9 @@ std::optional<QMargins> requestFrameExtents(QWidget *window)
     if (!wmSupports(c, root, request))
         return std::nullopt;
 
+    // A window the window manager has withdrawn keeps the figures it left there (openbox leaves
+    // zeros); cleared first, only the answer counts.
+    xcb_delete_property(c, w, extents);
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;

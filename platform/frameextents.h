@@ -6,9 +6,15 @@ class QWidget;
 
 namespace platform {
 
-// The frame the window manager will put around a not yet mapped top-level window, learnt by
-// asking the window manager (EWMH _NET_REQUEST_FRAME_EXTENTS). Empty when the platform already
+// Both in device pixels, as the window manager gives them (at a device pixel ratio of 2 a 1-px
+// frame edge is half a layout pixel).
+
+// The frame the window manager will put around a not yet mapped (or withdrawn) top-level window,
+// learnt by asking the window manager (EWMH _NET_REQUEST_FRAME_EXTENTS). Empty when the platform already
 // knows the frame, when there is no window manager, or when it does not answer in time.
 std::optional<QMargins> requestFrameExtents(QWidget *window);
+
+// The frame the window manager has put around a window (_NET_FRAME_EXTENTS), if it says.
+std::optional<QMargins> frameExtents(QWidget *window);
 
 } // namespace platform

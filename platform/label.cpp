@@ -3,6 +3,7 @@
 #include "colours.h"
 #include "fonts.h"
 #include "linebreak.h"
+#include "pixelgrid.h"
 
 #include <QPainter>
 
@@ -56,24 +57,30 @@ QStringList Label::lines() const
     return breakLines(text(), QFontMetricsF(font()), width() - 2 * border);
 }
 
+qreal Label::lineTop(int index) const
+{
+    const int border = framed_ ? 1 : 0;
+    const qreal step = lineHeight_ > 0 ? lineHeight_ : QFontMetricsF(font()).height();
+    return border + textOffset_ + index * step;
+}
+
 void Label::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (!transparent_)
         p.fillRect(rect(), back_);
     const int border = framed_ ? 1 : 0;
-    if (framed_) {
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (framed_)
+        outline(p, rect(), Qt::black);
     const QRect inner = rect().adjusted(border, border, -border, -border);
     p.setClipRect(inner);
     p.setPen(fore_);
     p.setFont(font());
     const QFontMetricsF fm(font());
-    const qreal step = lineHeight_ > 0 ? lineHeight_ : fm.height();
-    qreal y = inner.top() + textOffset_;
-    for (const QString &line : lines()) {
+    const QStringList all = lines();
+    for (int i = 0; i < all.size(); ++i) {
+        const QString &line = all[i];
+        const qreal y = lineTop(i);
         if (y >= inner.bottom() + 1)
             break;
         qreal x = inner.left();
@@ -84,7 +91,6 @@ void Label::paintEvent(QPaintEvent *)
             x += (inner.width() - fm.horizontalAdvance(shown)) / 2.0;
         }
         p.drawText(QPointF(qRound(x), qRound(y + fm.ascent())), line);
-        y += step;
     }
 }
 

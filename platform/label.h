@@ -19,12 +19,15 @@ public:
     bool isTransparent() const { return transparent_; }
     void setForeColor(const QColor &c);
     void setFramed(bool framed);
+    bool isFramed() const { return framed_; }
     void setCentred(bool centred);
     void setLineHeight(int pixels) { lineHeight_ = pixels; update(); }
     void setTextOffset(int pixels) { textOffset_ = pixels; update(); }
 
-    // The lines as drawn at the label's width.
+    // The lines as drawn at the label's width, and where line `index` starts below the label's
+    // top (in layout pixels at any scale).
     QStringList lines() const;
+    qreal lineTop(int index) const;
 
 signals:
     void captionChanged(const QString &caption);

@@ -1,5 +1,7 @@
 #include "picturebox.h"
 
+#include "pixelgrid.h"
+
 #include <QPainter>
 
 namespace platform {
@@ -34,10 +36,8 @@ void PictureBox::paintEvent(QPaintEvent *)
     p.fillRect(rect(), back_);
     const int border = framed_ ? 1 : 0;
     p.drawPixmap(border, border, picture_);
-    if (framed_) {
-        p.setPen(Qt::black);
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
+    if (framed_)
+        outline(p, rect(), Qt::black);
 }
 
 } // namespace platform

@@ -79,7 +79,8 @@ QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &ti
         const QImage big = image.convertToFormat(QImage::Format_RGB32)
                                .scaled(image.size() * kEnlarge, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         const double dpi = writer.resolution();
-        const QSizeF target(image.width() * kPixelInch * dpi, image.height() * kPixelInch * dpi);
+        // A picture of a window at a device pixel ratio above 1 still stands for its layout pixels.
+        const QSizeF target = image.deviceIndependentSize() * (kPixelInch * dpi);
         const QRectF page = size.rectPixels(writer.resolution());
         const QRectF place(QPointF((page.width() - target.width()) / 2.0, dpi * 1.0), target);
         p.drawImage(place, big);
