@@ -271,7 +271,7 @@ QImage tst_print::showNote(fib::Program &p, const Names &n)
     fib::frmExcuseInfo_DBPush1_Click(p);
     if (!QTest::qWaitForWindowExposed(&p.note()))
         return {};
-    return p.note().grabClient().convertToFormat(QImage::Format_RGB32);
+    return p.note().renderClient().convertToFormat(QImage::Format_RGB32);
 }
 
 void tst_print::checkBackAtMain(fib::Program &p)
@@ -321,6 +321,12 @@ void tst_print::printsTheNote()
     fib::Program p;
     const QImage note = showNote(p, {excuse, QStringLiteral("Bobby Tables"), to, QStringLiteral("jane doe")});
     QCOMPARE(note.size(), QSize(kNoteWidth, kNoteHeight));
+    // The page is the note at one pixel a layout pixel, whatever the screen's scale; on a screen
+    // of ratio 1 that is the window exactly as shown.
+    const QImage shown = p.note().grabClient();
+    QCOMPARE(shown.deviceIndependentSize(), QSizeF(kNoteWidth, kNoteHeight));
+    if (shown.devicePixelRatio() == 1)
+        QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), note);
     const Listing before = listing(pdfDir_);
 
     fib::excuseme_DBPush1_Click(p);
