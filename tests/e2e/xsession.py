@@ -124,9 +124,11 @@ class App:
 
 
 class XSession:
-    def __init__(self, shots_dir, prefix):
+    def __init__(self, shots_dir, prefix, screen=(SCREEN_W, SCREEN_H), xft_dpi=None):
         self.shots_dir = shots_dir
         self.prefix = prefix
+        self.screen = screen    # width, height in device pixels
+        self.xft_dpi = xft_dpi  # the Xft.dpi resource programs find on the screen, if any
         self.dir = None
         self.display = None
         self.xvfb = None
@@ -144,6 +146,8 @@ class XSession:
         os.makedirs(self.shots_dir, exist_ok=True)
         try:
             self._start_xvfb()
+            if self.xft_dpi:
+                self.set_xft_dpi(self.xft_dpi)
             self._start_openbox()
         except BaseException:
             self.stop()
@@ -154,7 +158,7 @@ class XSession:
         rfd, wfd = os.pipe()
         with open(os.path.join(self.dir, "xvfb.log"), "w") as log:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H),
+                ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % self.screen,
                  "-dpi", "96", "-noreset", "-nolisten", "tcp"],
                 pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=log, start_new_session=True, preexec_fn=_die_with_parent)
@@ -201,6 +205,14 @@ class XSession:
             out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False) or ""
             return "window id" in out
         wait_until(ready, "openbox")
+
+    def set_xft_dpi(self, dpi):
+        """Merges "Xft.dpi: dpi" into the screen's resources; Qt programs started afterwards scale
+        by dpi / 96."""
+        r = subprocess.run(["xrdb", "-merge"], input="Xft.dpi: %d\n" % dpi, env=self.env(),
+                           capture_output=True, text=True, timeout=WATCHDOG)
+        if r.returncode != 0:
+            raise RuntimeError("xrdb -merge failed: %s" % r.stderr.strip())
 
     def stop(self):
         for app in self.apps:
@@ -423,10 +435,12 @@ class SessionTest(unittest.TestCase):
     binary = None
     shots_dir = None
     prefix = "e2e"
+    screen = (SCREEN_W, SCREEN_H)
+    xft_dpi = None
 
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession(cls.shots_dir, cls.prefix).start()
+        cls.x = XSession(cls.shots_dir, cls.prefix, cls.screen, cls.xft_dpi).start()
 
     @classmethod
     def tearDownClass(cls):
@@ -485,11 +499,12 @@ class SessionTest(unittest.TestCase):
                 self.fail("%s: %s" % (name, "; ".join(found)))
             settle(0.2)
 
-    def assert_centred(self, g, what):
-        left, right = g.x, SCREEN_W - g.x - g.w
-        top, bottom = g.y, SCREEN_H - g.y - g.h
-        self.assertLessEqual(abs(left - right), 1, "%s %r: left %d, right %d" % (what, g, left, right))
-        self.assertLessEqual(abs(top - bottom), 1, "%s %r: top %d, bottom %d" % (what, g, top, bottom))
+    def assert_centred(self, g, what, tolerance=1):
+        screen_w, screen_h = self.x.screen
+        left, right = g.x, screen_w - g.x - g.w
+        top, bottom = g.y, screen_h - g.y - g.h
+        self.assertLessEqual(abs(left - right), tolerance, "%s %r: left %d, right %d" % (what, g, left, right))
+        self.assertLessEqual(abs(top - bottom), tolerance, "%s %r: top %d, bottom %d" % (what, g, top, bottom))
 
 
 def main(test_file_prefix):
