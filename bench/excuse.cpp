@@ -1,0 +1,131 @@
+// Make Excuses, many times in one process: the program starts on the display it is given,
+// and once its main window has painted its first frame, the Make Excuses button is clicked
+// again and again, each time letting the event loop paint the home layout afterwards.
+//
+//   bench_excuse [--requests N]
+//
+// Prints "figures: {json}": per request (click to home layout painted), per animation frame
+// (between two forced repaints, from the window's refreshed signal; the first frame of each
+// request, which also hides the controls, apart), and the resident set before, after the first
+// ten requests and at the end.
+#include "benchutil.h"
+
+#include "app/main.h"
+#include "app/program.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QJsonArray>
+#include <QTimer>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr int kWarmUp = 10;
+constexpr int kFramesPerRequest = 11;
+
+// Notes the first paint of a widget after it is armed.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget *w) { w->installEventFilter(this); }
+    void arm() { armed_ = true, painted_ = false; }
+    bool painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (armed_ && e->type() == QEvent::Paint)
+            painted_ = true, armed_ = false;
+        return false;
+    }
+
+private:
+    bool armed_ = false;
+    bool painted_ = false;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int requests = std::max(kWarmUp + 1, bench::intArg(argc, argv, "--requests", 1000));
+    bench::ProgramRun run(argc, argv);
+    fib::Main &m = run.main();
+
+    // Every timestamp of the run has its place before the first reading of the resident set
+    // (the vector is filled with zeros, so its pages are in memory): the figures' own storage
+    // must not pass for growth of the program.
+    struct Sample {
+        qint64 begin = 0, end = 0;
+        std::array<qint64, kFramesPerRequest> frames{};
+        int frameCount = 0;
+    };
+    std::vector<Sample> samples(static_cast<size_t>(requests));
+    Sample *current = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&m, &platform::Form::refreshed, [&] {
+        if (current->frameCount < kFramesPerRequest)
+            current->frames[size_t(current->frameCount)] = clock.nsecsElapsed();
+        ++current->frameCount;
+    });
+    // The caption of the balloon changes and the label comes back at the end of every request,
+    // so its paint is the home layout's.
+    PaintWatch home(m.Label1);
+    // Waits for the event loop without sleeping between looks, as QTest::qWaitFor would.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+
+    const long rssStart = bench::residentKiB();
+    long rssWarm = rssStart;
+    for (int i = 0; i < requests; ++i) {
+        current = &samples[size_t(i)];
+        home.arm();
+        current->begin = clock.nsecsElapsed();
+        m.DBPush2->click();
+        watchdog.start(5000);
+        while (!home.painted() && watchdog.isActive())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!home.painted())
+            bench::fail(QStringLiteral("request %1: the home layout was not painted").arg(i + 1));
+        QCoreApplication::processEvents(); // whatever else the home layout posted
+        current->end = clock.nsecsElapsed();
+        if (current->frameCount != kFramesPerRequest)
+            bench::fail(QStringLiteral("request %1 showed %2 frames, not %3").arg(i + 1).arg(current->frameCount).arg(kFramesPerRequest));
+        if (i + 1 == kWarmUp)
+            rssWarm = bench::residentKiB();
+    }
+    const long rssEnd = bench::residentKiB();
+
+    auto ms = [](qint64 from, qint64 to) { return double(to - from) / 1e6; };
+    std::vector<double> requestMs, firstFrameMs, frameMs;
+    for (const Sample &r : samples) {
+        requestMs.push_back(ms(r.begin, r.end));
+        firstFrameMs.push_back(ms(r.begin, r.frames[0]));
+        for (size_t f = 1; f < r.frames.size(); ++f)
+            frameMs.push_back(ms(r.frames[f - 1], r.frames[f]));
+    }
+    const auto first = std::vector<double>(requestMs.begin(), requestMs.begin() + kWarmUp);
+    const auto last = std::vector<double>(requestMs.end() - kWarmUp, requestMs.end());
+    // The median of each hundred requests in turn, to tell a trend from a stray slow request.
+    QJsonArray byHundred;
+    for (size_t at = 0; at + 100 <= requestMs.size(); at += 100)
+        byHundred.append(bench::median(std::vector<double>(requestMs.begin() + long(at), requestMs.begin() + long(at) + 100)));
+    bench::printFigures({
+        {QStringLiteral("requests"), requests},
+        {QStringLiteral("request_ms_median"), bench::median(requestMs)},
+        {QStringLiteral("request_ms_first10_median"), bench::median(first)},
+        {QStringLiteral("request_ms_last10_median"), bench::median(last)},
+        {QStringLiteral("request_ms_last"), requestMs.back()},
+        {QStringLiteral("request_ms_by_hundred"), byHundred},
+        {QStringLiteral("frame_ms_median"), bench::median(frameMs)},
+        {QStringLiteral("first_frame_ms_median"), bench::median(firstFrameMs)},
+        {QStringLiteral("rss_kib_start"), qint64(rssStart)},
+        {QStringLiteral("rss_kib_after_warmup"), qint64(rssWarm)},
+        {QStringLiteral("rss_kib_end"), qint64(rssEnd)},
+    });
+    return 0;
+}

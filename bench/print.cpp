@@ -1,0 +1,142 @@
+// Printing the note, many times in one process, against the print server named by CUPS_SERVER
+// (tests/print/harness.py starts a private one with a cups-pdf queue as its default). Each round
+// goes as a user would: Print Excuse on the main window, the three names typed into the
+// dialog, Yes, and Hi on the note, which prints and goes back to the main window.
+//
+//   bench_print [--prints N]
+//
+// Times Hi from the click until the note window hides, which it does as soon as the print
+// server has accepted the job, and the whole click. Between rounds it waits, untimed, for
+// cups-pdf to finish the page, so that no job is rendered while the next one is timed, and it
+// removes its pages (from FIB_PDF_DIR) at the end.
+#include "benchutil.h"
+
+#include "app/main.h"
+#include "app/program.h"
+#include "note/excuseme.h"
+#include "note/frmexcuseinfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+constexpr int kWindowWatchdogMs = 20000;
+constexpr int kPageWatchdogMs = 60000;
+
+// The moment the watched window is hidden.
+class HideWatch : public QObject {
+public:
+    HideWatch(QWidget *w, const QElapsedTimer &clock) : clock_(clock) { w->installEventFilter(this); }
+    qint64 hiddenAt() const { return at_; }
+    void reset() { at_ = -1; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide && at_ < 0)
+            at_ = clock_.nsecsElapsed();
+        return false;
+    }
+
+private:
+    const QElapsedTimer &clock_;
+    qint64 at_ = -1;
+};
+
+void waitExposed(QWidget *w, const char *what)
+{
+    if (!QTest::qWaitForWindowExposed(w, kWindowWatchdogMs))
+        bench::fail(QStringLiteral("%1 was not shown").arg(QLatin1String(what)));
+}
+
+// Asked of the print server with lpstat, so that this program, like the real one, has libcups
+// only through the platform library's loader.
+bool jobFinished(const QString &queue, int job)
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), queue});
+    if (!lpstat.waitForFinished(kWindowWatchdogMs))
+        return false;
+    const QRegularExpression line(QStringLiteral("^%1-%2\\s").arg(QRegularExpression::escape(queue)).arg(job),
+                                  QRegularExpression::MultilineOption);
+    return line.match(QString::fromLocal8Bit(lpstat.readAllStandardOutput())).hasMatch();
+}
+
+void removePages(const std::vector<int> &jobs)
+{
+    const QString dir = qEnvironmentVariable("FIB_PDF_DIR");
+    if (dir.isEmpty())
+        return;
+    for (int job : jobs) {
+        const QRegularExpression name(QStringLiteral("^Fibwright_note.*-job_%1\\.pdf$").arg(job));
+        for (const QString &file : QDir(dir).entryList(QDir::Files))
+            if (name.match(file).hasMatch())
+                QFile::remove(dir + QLatin1Char('/') + file);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int prints = std::max(1, bench::intArg(argc, argv, "--prints", 10));
+    bench::ProgramRun run(argc, argv);
+    fib::Main &m = run.main();
+
+    QElapsedTimer clock;
+    clock.start();
+    fib::excuseme &note = run.program().note();
+    HideWatch hidden(&note, clock);
+    std::vector<double> acceptedMs, clickMs;
+    std::vector<int> jobs;
+    for (int i = 0; i < prints; ++i) {
+        m.DBPush4->click();
+        fib::frmExcuseInfo &d = run.program().excuseInfo();
+        waitExposed(&d, "the excuse information dialog");
+        for (auto [box, text] : {std::pair{d.txtWhoFrom, "Bobby Tables"}, {d.txtTo, "Mr. Smith"}, {d.txtDesk, "jane doe"}}) {
+            box->clear();
+            QTest::keyClicks(box, QLatin1String(text));
+        }
+        d.DBPush1->click();
+        waitExposed(&note, "the note");
+
+        hidden.reset();
+        const qint64 begin = clock.nsecsElapsed();
+        note.DBPush1->click();
+        const qint64 end = clock.nsecsElapsed();
+        const auto &outcome = run.program().lastPrint();
+        if (!outcome || !outcome->printed)
+            bench::fail(QStringLiteral("print %1 failed: %2").arg(i + 1).arg(outcome ? outcome->problem : QStringLiteral("nothing was printed")));
+        if (hidden.hiddenAt() < 0)
+            bench::fail(QStringLiteral("print %1: the note did not hide").arg(i + 1));
+        acceptedMs.push_back(double(hidden.hiddenAt() - begin) / 1e6);
+        clickMs.push_back(double(end - begin) / 1e6);
+        jobs.push_back(outcome->jobId);
+
+        waitExposed(&m, "the main window");
+        const QString queue = outcome->destination;
+        const int job = outcome->jobId;
+        if (!QTest::qWaitFor([&] { return jobFinished(queue, job); }, kPageWatchdogMs))
+            bench::fail(QStringLiteral("job %1 on %2 did not finish").arg(job).arg(queue));
+    }
+    removePages(jobs);
+
+    QJsonArray each;
+    for (double ms : acceptedMs)
+        each.append(ms);
+    bench::printFigures({
+        {QStringLiteral("prints"), prints},
+        {QStringLiteral("accepted_ms_median"), bench::median(acceptedMs)},
+        {QStringLiteral("click_ms_median"), bench::median(clickMs)},
+        {QStringLiteral("accepted_ms"), each},
+    });
+    return 0;
+}
