@@ -9,9 +9,15 @@ import test_main_window as mw
 import xsession
 from xsession import SessionTest, settle, wait_until
 
-TRACE = {"QT_LOGGING_RULES": "fibwright.request.debug=true"}
+# The program's requests, and the mouse presses it receives from the X server (a window manager
+# busy with other work may keep some of a fast storm's clicks to itself).
+TRACE = {"QT_LOGGING_RULES": "fibwright.request.debug=true;qt.qpa.input.events.debug=true"}
 EXCUSES = 100  # numbered from 1
 STORM = 200
+
+
+def presses(log):
+    return len(re.findall(r"^qt\.qpa\.input\.events: XI2 mouse press, button 1\b", log, re.M))
 
 
 def requests(log):
@@ -51,19 +57,23 @@ class StormTest(SessionTest):
         sent = time.monotonic() - started
         print("%d clicks sent in %.2f s" % (STORM, sent))
 
-        # Every click is answered, one request after the other.
-        wait_until(lambda: sum(1 for e in requests(self.app.log()) if e[0] == "end") >= STORM,
-                   "%d requests to end" % STORM)
-        settle(0.5)
-        trace = requests(self.app.log())
-        self.assertEqual(len(trace), 2 * STORM, "not one request for each click")
+        # Every click that reached the program is answered, one request after the other.
+        def quiet():
+            before = self.app.log()
+            settle(1.0)
+            return before == self.app.log() and before
+        log = wait_until(quiet, "the program to finish the storm", timeout=60)
+        received, trace = presses(log), requests(log)
+        print("%d presses reached the program, %d requests ran" % (received, len(trace) // 2))
+        self.assertGreater(received, STORM // 2, "most of the storm did not reach the program")
+        self.assertEqual(len(trace), 2 * received, "not one request for each click")
         self.assert_one_at_a_time(trace)
         self.wait_shot("storm-after", mw.home_layout_problems)
         self.assertTrue(self.app.running())
 
         # Still responsive: one more click is one more request.
         self.x.click(ox + cx, oy + cy)
-        wait_until(lambda: len(requests(self.app.log())) == 2 * STORM + 2, "one more request")
+        wait_until(lambda: len(requests(self.app.log())) == len(trace) + 2, "one more request")
         self.assertEqual([self.main], self.x.visible(self.app.pid))
 
     def test_keys_during_a_request_wait(self):
