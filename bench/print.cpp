@@ -7,8 +7,8 @@
 //
 // Times Hi from the click until the note window hides, which it does as soon as the print
 // server has accepted the job, and the whole click. Between rounds it waits, untimed, for
-// cups-pdf to finish the page, so that no job is rendered while the next one is timed, and it
-// removes its pages (from FIB_PDF_DIR) at the end.
+// cups-pdf to finish the page, so that no job is rendered while the next one is timed, and
+// removes the page (from FIB_PDF_DIR).
 #include "benchutil.h"
 
 #include "app/main.h"
@@ -70,17 +70,16 @@ bool jobFinished(const QString &queue, int job)
     return line.match(QString::fromLocal8Bit(lpstat.readAllStandardOutput())).hasMatch();
 }
 
-void removePages(const std::vector<int> &jobs)
+// cups-pdf names the page after the job title and number, e.g. "Fibwright_note-job_3.pdf".
+void removePage(int job)
 {
     const QString dir = qEnvironmentVariable("FIB_PDF_DIR");
     if (dir.isEmpty())
         return;
-    for (int job : jobs) {
-        const QRegularExpression name(QStringLiteral("^Fibwright_note.*-job_%1\\.pdf$").arg(job));
-        for (const QString &file : QDir(dir).entryList(QDir::Files))
-            if (name.match(file).hasMatch())
-                QFile::remove(dir + QLatin1Char('/') + file);
-    }
+    const QRegularExpression name(QStringLiteral("^Fibwright_note.*-job_%1\\.pdf$").arg(job));
+    for (const QString &file : QDir(dir).entryList(QDir::Files))
+        if (name.match(file).hasMatch())
+            QFile::remove(dir + QLatin1Char('/') + file);
 }
 
 } // namespace
@@ -96,7 +95,6 @@ int main(int argc, char **argv)
     fib::excuseme &note = run.program().note();
     HideWatch hidden(&note, clock);
     std::vector<double> acceptedMs, clickMs;
-    std::vector<int> jobs;
     for (int i = 0; i < prints; ++i) {
         m.DBPush4->click();
         fib::frmExcuseInfo &d = run.program().excuseInfo();
@@ -119,15 +117,14 @@ int main(int argc, char **argv)
             bench::fail(QStringLiteral("print %1: the note did not hide").arg(i + 1));
         acceptedMs.push_back(double(hidden.hiddenAt() - begin) / 1e6);
         clickMs.push_back(double(end - begin) / 1e6);
-        jobs.push_back(outcome->jobId);
 
         waitExposed(&m, "the main window");
         const QString queue = outcome->destination;
         const int job = outcome->jobId;
         if (!QTest::qWaitFor([&] { return jobFinished(queue, job); }, kPageWatchdogMs))
             bench::fail(QStringLiteral("job %1 on %2 did not finish").arg(job).arg(queue));
+        removePage(job);
     }
-    removePages(jobs);
 
     QJsonArray each;
     for (double ms : acceptedMs)
