@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <array>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -47,6 +48,13 @@ private:
     bool painted_ = false;
 };
 
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,6 +68,7 @@ int main(int argc, char **argv)
     // must not pass for growth of the program.
     struct Sample {
         qint64 begin = 0, end = 0;
+        qint64 cpuBegin = 0, cpuEnd = 0; // this thread's CPU time: no X server, no waiting
         std::array<qint64, kFramesPerRequest> frames{};
         int frameCount = 0;
     };
@@ -85,6 +94,7 @@ int main(int argc, char **argv)
         current = &samples[size_t(i)];
         home.arm();
         current->begin = clock.nsecsElapsed();
+        current->cpuBegin = threadCpuNs();
         m.DBPush2->click();
         watchdog.start(5000);
         while (!home.painted() && watchdog.isActive())
@@ -93,6 +103,7 @@ int main(int argc, char **argv)
             bench::fail(QStringLiteral("request %1: the home layout was not painted").arg(i + 1));
         QCoreApplication::processEvents(); // whatever else the home layout posted
         current->end = clock.nsecsElapsed();
+        current->cpuEnd = threadCpuNs();
         if (current->frameCount != kFramesPerRequest)
             bench::fail(QStringLiteral("request %1 showed %2 frames, not %3").arg(i + 1).arg(current->frameCount).arg(kFramesPerRequest));
         if (i + 1 == kWarmUp)
@@ -101,15 +112,18 @@ int main(int argc, char **argv)
     const long rssEnd = bench::residentKiB();
 
     auto ms = [](qint64 from, qint64 to) { return double(to - from) / 1e6; };
-    std::vector<double> requestMs, firstFrameMs, frameMs;
+    std::vector<double> requestMs, cpuMs, firstFrameMs, frameMs;
     for (const Sample &r : samples) {
         requestMs.push_back(ms(r.begin, r.end));
+        cpuMs.push_back(ms(r.cpuBegin, r.cpuEnd));
         firstFrameMs.push_back(ms(r.begin, r.frames[0]));
         for (size_t f = 1; f < r.frames.size(); ++f)
             frameMs.push_back(ms(r.frames[f - 1], r.frames[f]));
     }
     const auto first = std::vector<double>(requestMs.begin(), requestMs.begin() + kWarmUp);
     const auto last = std::vector<double>(requestMs.end() - kWarmUp, requestMs.end());
+    const auto cpuFirst = std::vector<double>(cpuMs.begin(), cpuMs.begin() + kWarmUp);
+    const auto cpuLast = std::vector<double>(cpuMs.end() - kWarmUp, cpuMs.end());
     // The median of each hundred requests in turn, to tell a trend from a stray slow request.
     QJsonArray byHundred;
     for (size_t at = 0; at + 100 <= requestMs.size(); at += 100)
@@ -121,6 +135,9 @@ int main(int argc, char **argv)
         {QStringLiteral("request_ms_last10_median"), bench::median(last)},
         {QStringLiteral("request_ms_last"), requestMs.back()},
         {QStringLiteral("request_ms_by_hundred"), byHundred},
+        {QStringLiteral("request_cpu_ms_first10_median"), bench::median(cpuFirst)},
+        {QStringLiteral("request_cpu_ms_last10_median"), bench::median(cpuLast)},
+        {QStringLiteral("request_cpu_ms_last"), cpuMs.back()},
         {QStringLiteral("frame_ms_median"), bench::median(frameMs)},
         {QStringLiteral("first_frame_ms_median"), bench::median(firstFrameMs)},
         {QStringLiteral("rss_kib_start"), qint64(rssStart)},
