@@ -168,20 +168,14 @@ def main():
         t.row("first frame of a request (hides the controls)", ms(ex["first_frame_ms_median"]), "",
               "", "", None)
         t.row("request: click to home layout (median)", ms(ex["request_ms_median"]), "", "", "", None)
-        first10 = ex["request_ms_first10_median"]
-        t.row("request: first ten (median)", ms(first10), "", "", "", None)
-        for name, key in (("request: the %dth" % ex["requests"], "request_ms_last"),
-                          ("request: last ten (median)", "request_ms_last10_median")):
-            v = ex[key]
-            t.row(name, ms(v), "", "%.2fx" % (v / first10), "<= first ten", v <= first10)
-        # The same requests in the program's own CPU time, which leaves out the X server and the
-        # waits that a busy machine adds to the wall clock.
-        cpu_first10 = ex["request_cpu_ms_first10_median"]
-        t.row("request CPU time: first ten (median)", ms(cpu_first10), "", "", "", None)
-        for name, key in (("request CPU time: the %dth" % ex["requests"], "request_cpu_ms_last"),
-                          ("request CPU time: last ten (median)", "request_cpu_ms_last10_median")):
-            v = ex[key]
-            t.row(name, ms(v), "", "%.2fx" % (v / cpu_first10), "<= first ten", v <= cpu_first10)
+        # Wall time, then the same requests in the program's own CPU time, which leaves out the
+        # X server and the waits that a busy machine adds to the wall clock.
+        for label, key in (("request", "request_ms"), ("request CPU time", "request_cpu_ms")):
+            first10 = ex[key + "_first10_median"]
+            t.row("%s: first ten (median)" % label, ms(first10), "", "", "", None)
+            for name, v in (("%s: the %dth" % (label, ex["requests"]), ex[key + "_last"]),
+                            ("%s: last ten (median)" % label, ex[key + "_last10_median"])):
+                t.row(name, ms(v), "", "%.2fx" % (v / first10), "<= first ten", v <= first10)
         for name, since in (("RSS growth over %d requests" % ex["requests"], "rss_kib_start"),
                             ("RSS growth after the first ten", "rss_kib_after_warmup")):
             grown = ex["rss_kib_end"] - ex[since]
