@@ -7,8 +7,8 @@
 // be loaded, every call fails as it would with no print server to talk to, and the server's
 // name and cupsLastErrorString() say why.
 //
-// A program that links libcups itself (the print suite does) gets the library's functions
-// directly: the linker takes these only for names nothing else defines.
+// A program that also links libcups itself (the print suite does) may get either these
+// definitions or the library's own, as its linker picks; both end in the same loaded library.
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <string>
