@@ -19,6 +19,8 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <valgrind/callgrind.h>
+
 #include <array>
 #include <ctime>
 #include <vector>
@@ -92,6 +94,11 @@ int main(int argc, char **argv)
     long rssWarm = rssStart;
     for (int i = 0; i < requests; ++i) {
         current = &samples[size_t(i)];
+        // Under callgrind the first and the last ten requests are counted, each in a dump of its
+        // own; elsewhere these do nothing.
+        const bool counted = i < kWarmUp || i >= requests - kWarmUp;
+        if (counted)
+            CALLGRIND_ZERO_STATS;
         home.arm();
         current->begin = clock.nsecsElapsed();
         current->cpuBegin = threadCpuNs();
@@ -104,6 +111,8 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(); // whatever else the home layout posted
         current->end = clock.nsecsElapsed();
         current->cpuEnd = threadCpuNs();
+        if (counted)
+            CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1").arg(i + 1)));
         if (current->frameCount != kFramesPerRequest)
             bench::fail(QStringLiteral("request %1 showed %2 frames, not %3").arg(i + 1).arg(current->frameCount).arg(kFramesPerRequest));
         if (i + 1 == kWarmUp)

@@ -92,6 +92,32 @@ def figures_of(cmd, env, what, timeout):
     raise RuntimeError("%s failed (%d):\n%s%s" % (what, r.returncode, r.stdout, r.stderr))
 
 
+def instructions_per_request(cmd, env, timeout):
+    """Runs the Make Excuses bench under callgrind; the instructions of each request it dumped,
+    by request number, in the program's main thread (Qt's thread that reads the X connection
+    keeps counting between dumps). Repeatable where wall and CPU time follow the machine's load."""
+    import re
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="fib-callgrind-") as out:
+        r = subprocess.run(["valgrind", "--tool=callgrind", "--separate-threads=yes",
+                            "--callgrind-out-file=" + os.path.join(out, "cg.%p")] + cmd,
+                           env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                           timeout=timeout, preexec_fn=_term_with_parent)
+        if r.returncode != 0:
+            raise RuntimeError("callgrind run failed (%d):\n%s" % (r.returncode, r.stderr[-2000:]))
+        counts = {}
+        for name in os.listdir(out):
+            if not name.endswith("-01"):
+                continue
+            with open(os.path.join(out, name)) as f:
+                text = f.read(1 << 16)
+            which = re.search(r"^desc: Trigger: Client Request: request (\d+)$", text, re.M)
+            total = re.search(r"^summary: (\d+)$", text, re.M)
+            if which and total:
+                counts[int(which.group(1))] = int(total.group(1))
+        return counts
+
+
 class Table:
     def __init__(self):
         self.rows = []
@@ -129,6 +155,8 @@ def main():
     ap.add_argument("--requests", type=int, default=1000)
     ap.add_argument("--repaints", type=int, default=1000)
     ap.add_argument("--prints", type=int, default=10)
+    ap.add_argument("--no-callgrind", action="store_true",
+                    help="leave out counting the requests' instructions under callgrind (about 45 s)")
     a = ap.parse_args()
 
     build = os.path.abspath(a.build_dir)
@@ -176,6 +204,17 @@ def main():
             for name, v in (("%s: the %dth" % (label, ex["requests"]), ex[key + "_last"]),
                             ("%s: last ten (median)" % label, ex[key + "_last10_median"])):
                 t.row(name, ms(v), "", "%.2fx" % (v / first10), "<= first ten", v <= first10)
+        if not a.no_callgrind:
+            counts = instructions_per_request([excuse, "--requests", str(a.requests)], env, 900)
+            n = a.requests
+            first10 = median([counts[i] for i in range(1, 11)])
+            t.row("request instructions: first ten (median)", "%.2f M" % (first10 / 1e6), "", "", "", None)
+            for name, v in (("request instructions: the %dth" % n, counts[n]),
+                            ("request instructions: last ten (median)",
+                             median([counts[i] for i in range(n - 9, n + 1)]))):
+                t.row(name, "%.2f M" % (v / 1e6), "", "%.2fx" % (v / first10), "<= first ten", v <= first10)
+            t.notes.append("instructions of requests 1-10 and %d-%d (callgrind, M): %s" % (
+                n - 9, n, " ".join("%.2f" % (counts[i] / 1e6) for i in sorted(counts))))
         for name, since in (("RSS growth over %d requests" % ex["requests"], "rss_kib_start"),
                             ("RSS growth after the first ten", "rss_kib_after_warmup")):
             grown = ex["rss_kib_end"] - ex[since]
