@@ -1,5 +1,6 @@
 #include "app/program.h"
 #include "platform/appsetup.h"
+#include "platform/endsignals.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -19,5 +20,7 @@ int main(int argc, char **argv)
     platform::setupApplication(app);
     fib::Program program;
     program.start();
+    // Asked to end from outside, the program leaves as it does on Exit.
+    platform::onEndSignals([&program] { program.DBPush1_Click(); });
     return app.exec();
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Ending the program on a real X server: the Exit button, also after every other window was
-used, and a close through the window manager."""
+used, a close through the window manager, and the signals a session or a terminal sends."""
+import signal
+
 import xsession
 from xsession import SessionTest, settle, wait_until
 
@@ -73,6 +75,20 @@ class ExitTest(SessionTest):
         self.x.activate(self.main)
         self.x.key("alt+F4")
         self.assert_ended("Alt+F4 on Main", "alt-f4")
+
+    def test_end_signals(self):
+        # With the note open, as a session that logs out finds it; and at once, with Main alone.
+        for sig, with_note in ((signal.SIGTERM, True), (signal.SIGINT, False), (signal.SIGHUP, False)):
+            with self.subTest(signal=sig.name):
+                self.start_main()
+                if with_note:
+                    self.click_main(*PRINT_EXCUSE)
+                    dialog = self.x.wait_window("Excuse Information", self.app.pid)
+                    settle(0.4)
+                    self.click_in(dialog, DIALOG_YES)
+                    self.only("the note")
+                self.app.proc.send_signal(sig)
+                self.assert_ended(sig.name, "signal-" + sig.name.lower())
 
 
 if __name__ == "__main__":
