@@ -68,6 +68,20 @@ FIB_CUPS_FORWARD(void, httpSetTimeout, (http_t * http, double timeout, http_time
 FIB_CUPS_FORWARD(void, httpClose, (http_t * http), (http), void())
 FIB_CUPS_FORWARD(ipp_t *, ippNewRequest, (ipp_op_t op), (op), nullptr)
 FIB_CUPS_FORWARD(void, ippDelete, (ipp_t * ipp), (ipp), void())
+FIB_CUPS_FORWARD(ipp_attribute_t *, ippAddString,
+                 (ipp_t * ipp, ipp_tag_t group, ipp_tag_t value_tag, const char *name, const char *language,
+                  const char *value),
+                 (ipp, group, value_tag, name, language, value), nullptr)
+FIB_CUPS_FORWARD(ipp_attribute_t *, ippAddStrings,
+                 (ipp_t * ipp, ipp_tag_t group, ipp_tag_t value_tag, const char *name, int num_values,
+                  const char *language, const char *const *values),
+                 (ipp, group, value_tag, name, num_values, language, values), nullptr)
+FIB_CUPS_FORWARD(ipp_attribute_t *, ippFindAttribute, (ipp_t * ipp, const char *name, ipp_tag_t value_tag),
+                 (ipp, name, value_tag), nullptr)
+FIB_CUPS_FORWARD(const char *, ippGetString, (ipp_attribute_t * attr, int element, const char **language),
+                 (attr, element, language), nullptr)
+FIB_CUPS_FORWARD(ipp_t *, ippGetCollection, (ipp_attribute_t * attr, int element), (attr, element), nullptr)
+FIB_CUPS_FORWARD(int, ippGetInteger, (ipp_attribute_t * attr, int element), (attr, element), 0)
 FIB_CUPS_FORWARD(ipp_t *, cupsDoRequest, (http_t * http, ipp_t *request, const char *resource),
                  (http, request, resource), nullptr)
 FIB_CUPS_FORWARD(ipp_status_t, cupsLastError, (void), (), IPP_STATUS_ERROR_INTERNAL)

@@ -5,6 +5,7 @@
 #include <QPdfWriter>
 #include <cups/cups.h>
 #include <memory>
+#include <optional>
 
 namespace platform {
 namespace {
@@ -22,13 +23,54 @@ QPageSize pageSizeFrom(const char *media)
     return QPageSize(QPageSize::A4);
 }
 
-// The paper named by the destination's options; A4 where none is named.
-QPageSize pageSizeFor(http_t *, cups_dest_t *dest)
+// The size given by an IPP media collection ("media-size" in hundredths of a millimetre),
+// matched to the standard paper it stands for.
+std::optional<QPageSize> pageSizeOfMedia(ipp_t *media)
+{
+    ipp_attribute_t *size = media ? ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+    ipp_t *dims = size ? ippGetCollection(size, 0) : nullptr;
+    ipp_attribute_t *x = dims ? ippFindAttribute(dims, "x-dimension", IPP_TAG_INTEGER) : nullptr;
+    ipp_attribute_t *y = dims ? ippFindAttribute(dims, "y-dimension", IPP_TAG_INTEGER) : nullptr;
+    if (!x || !y || ippGetInteger(x, 0) <= 0 || ippGetInteger(y, 0) <= 0)
+        return std::nullopt;
+    const QPageSize page(QSizeF(ippGetInteger(x, 0) / 100.0, ippGetInteger(y, 0) / 100.0), QPageSize::Millimeter,
+                         QString(), QPageSize::FuzzyMatch);
+    return page.isValid() ? std::optional(page) : std::nullopt;
+}
+
+// The queue's own default paper as the server reports it (from the queue's PPD or its printer's
+// description): its size where the server gives one, else its name.
+std::optional<QPageSize> queueDefaultPaper(http_t *http, cups_dest_t *dest)
+{
+    const char *uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+    if (!uri)
+        return std::nullopt;
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    static const char *const wanted[] = {"media-col-default", "media-default"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t *response = cupsDoRequest(http, request, "/");
+    if (!response)
+        return std::nullopt;
+    std::optional<QPageSize> page;
+    if (ipp_attribute_t *col = ippFindAttribute(response, "media-col-default", IPP_TAG_BEGIN_COLLECTION))
+        page = pageSizeOfMedia(ippGetCollection(col, 0));
+    if (!page)
+        if (ipp_attribute_t *name = ippFindAttribute(response, "media-default", IPP_TAG_ZERO))
+            if (const char *media = ippGetString(name, 0, nullptr); media && *media)
+                page = pageSizeFrom(media);
+    ippDelete(response);
+    return page;
+}
+
+// The paper named by the destination's options (the user's choice), else the queue's own
+// default paper; A4 where neither is known.
+QPageSize pageSizeFor(http_t *http, cups_dest_t *dest)
 {
     for (const char *option : {"media", "PageSize"})
         if (const char *media = cupsGetOption(option, dest->num_options, dest->options))
             return pageSizeFrom(media);
-    return QPageSize(QPageSize::A4);
+    return queueDefaultPaper(http, dest).value_or(QPageSize(QPageSize::A4));
 }
 
 struct HttpCloser {

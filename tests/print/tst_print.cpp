@@ -384,16 +384,20 @@ void tst_print::printsTheNote()
     QCOMPARE(job->state, IPP_JSTATE_COMPLETED);
 
     // Each note pixel a 1/64 inch square, as the page is laid out.
-    if (queue == QLatin1String("NoteLetter"))
-        QEXPECT_FAIL("", "the page is laid out on A4 unless the destination's options name the paper: a queue's "
-                         "own default paper is not learnt from the server, so CUPS fits the A4 page to Letter",
-                     Continue);
     QVERIFY2(std::abs(ink.width() - kNoteWidth * kScale) <= 1 && std::abs(ink.height() - kNoteHeight * kScale) <= 1,
              qPrintable(QStringLiteral("the note is %1 x %2 page pixels, not %3 x %4")
                             .arg(ink.width())
                             .arg(ink.height())
                             .arg(kNoteWidth * kScale)
                             .arg(kNoteHeight * kScale)));
+    // One inch below the top of the page, the same distance from either side.
+    const int leftMargin = ink.left(), rightMargin = page.width() - 1 - ink.right();
+    QVERIFY2(std::abs(ink.top() - kDpi) <= 1 && std::abs(leftMargin - rightMargin) <= 2,
+             qPrintable(QStringLiteral("the note starts %1 page pixels from the top, not %2; %3 from the left, %4 from the right")
+                            .arg(ink.top())
+                            .arg(kDpi)
+                            .arg(leftMargin)
+                            .arg(rightMargin)));
 }
 
 void tst_print::reportsWhyNothingWasPrinted_data()
