@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kWarmUp = 10;
+constexpr int kCounted = 100; // requests counted under callgrind at either end of the run
 constexpr int kFramesPerRequest = 11;
 
 // Notes the first paint of a widget after it is armed.
@@ -94,9 +95,9 @@ int main(int argc, char **argv)
     long rssWarm = rssStart;
     for (int i = 0; i < requests; ++i) {
         current = &samples[size_t(i)];
-        // Under callgrind the first and the last ten requests are counted, each in a dump of its
-        // own; elsewhere these do nothing.
-        const bool counted = i < kWarmUp || i >= requests - kWarmUp;
+        // Under callgrind the first and the last hundred requests are counted, each in a dump of
+        // its own named after the request and the excuse it drew; elsewhere these do nothing.
+        const bool counted = i < kCounted || i >= requests - kCounted;
         if (counted)
             CALLGRIND_ZERO_STATS;
         home.arm();
@@ -112,7 +113,7 @@ int main(int argc, char **argv)
         current->end = clock.nsecsElapsed();
         current->cpuEnd = threadCpuNs();
         if (counted)
-            CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1").arg(i + 1)));
+            CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1 excuse %2").arg(i + 1).arg(m.ExcuseIndex)));
         if (current->frameCount != kFramesPerRequest)
             bench::fail(QStringLiteral("request %1 showed %2 frames, not %3").arg(i + 1).arg(current->frameCount).arg(kFramesPerRequest));
         if (i + 1 == kWarmUp)

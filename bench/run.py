@@ -93,8 +93,8 @@ def figures_of(cmd, env, what, timeout):
 
 
 def instructions_per_request(cmd, env, timeout):
-    """Runs the Make Excuses bench under callgrind; the instructions of each request it dumped,
-    by request number, in the program's main thread (Qt's thread that reads the X connection
+    """Runs the Make Excuses bench under callgrind; (instructions, excuse drawn) of each request
+    it dumped, by request number, in the program's main thread (Qt's thread that reads the X connection
     keeps counting between dumps). Repeatable where wall and CPU time follow the machine's load."""
     import re
     import tempfile
@@ -111,10 +111,10 @@ def instructions_per_request(cmd, env, timeout):
                 continue
             with open(os.path.join(out, name)) as f:
                 text = f.read(1 << 16)
-            which = re.search(r"^desc: Trigger: Client Request: request (\d+)$", text, re.M)
+            which = re.search(r"^desc: Trigger: Client Request: request (\d+) excuse (\d+)$", text, re.M)
             total = re.search(r"^summary: (\d+)$", text, re.M)
             if which and total:
-                counts[int(which.group(1))] = int(total.group(1))
+                counts[int(which.group(1))] = (int(total.group(1)), int(which.group(2)))
         return counts
 
 
@@ -205,16 +205,27 @@ def main():
                             ("%s: last ten (median)" % label, ex[key + "_last10_median"])):
                 t.row(name, ms(v), "", "%.2fx" % (v / first10), "<= first ten", v <= first10)
         if not a.no_callgrind:
+            # The work of a request depends on the excuse it draws (its text is laid out and
+            # painted), so the last requests are compared with the first hundred as a whole, and
+            # the last one with the requests among the first hundred that drew the same excuse.
+            # Counts of the same work differ by a few thousand instructions (timers, the event
+            # loop), hence the half per cent.
             counts = instructions_per_request([excuse, "--requests", str(a.requests)], env, 900)
             n = a.requests
-            first10 = median([counts[i] for i in range(1, 11)])
-            t.row("request instructions: first ten (median)", "%.2f M" % (first10 / 1e6), "", "", "", None)
-            for name, v in (("request instructions: the %dth" % n, counts[n]),
-                            ("request instructions: last ten (median)",
-                             median([counts[i] for i in range(n - 9, n + 1)]))):
-                t.row(name, "%.2f M" % (v / 1e6), "", "%.2fx" % (v / first10), "<= first ten", v <= first10)
-            t.notes.append("instructions of requests 1-10 and %d-%d (callgrind, M): %s" % (
-                n - 9, n, " ".join("%.2f" % (counts[i] / 1e6) for i in sorted(counts))))
+            firsts = [counts[i] for i in range(1, 101) if i in counts]
+            first100 = median([c for c, _ in firsts])
+            t.row("request instructions: first hundred (median)", "%.2f M" % (first100 / 1e6), "", "", "", None)
+            last100 = median([counts[i][0] for i in range(n - 99, n + 1) if i in counts])
+            t.row("request instructions: last hundred (median)", "%.2f M" % (last100 / 1e6), "",
+                  "%.2fx" % (last100 / first100), "<= first hundred +0.5%", last100 <= first100 * 1.005)
+            final, drawn = counts[n]
+            alike = [c for c, e in firsts if e == drawn]
+            against = median(alike) if alike else first100
+            t.row("request instructions: the %dth (excuse %d)" % (n, drawn), "%.2f M" % (final / 1e6), "",
+                  "%.2fx" % (final / against),
+                  "<= same excuse early +0.5%" if alike else "<= first hundred +0.5%", final <= against * 1.005)
+            t.notes.append("the %dth request drew excuse %d; among the first hundred it was drawn %d times (%s M)"
+                           % (n, drawn, len(alike), " ".join("%.3f" % (c / 1e6) for c in alike) or "-"))
         for name, since in (("RSS growth over %d requests" % ex["requests"], "rss_kib_start"),
                             ("RSS growth after the first ten", "rss_kib_after_warmup")):
             grown = ex["rss_kib_end"] - ex[since]
