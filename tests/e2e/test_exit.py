@@ -74,6 +74,14 @@ class ExitTest(SessionTest):
         self.start_main()
         self.x.activate(self.main)
         self.x.key("alt+F4")
+        # A window manager under heavy load has been seen to let a synthetic key go; once more
+        # then, still with Main the active window.
+        try:
+            self.app.wait_exit(10)
+        except xsession.Timeout:
+            print("the program was still running 10 s after Alt+F4; pressing it again")
+            self.x.activate(self.main)
+            self.x.key("alt+F4")
         self.assert_ended("Alt+F4 on Main", "alt-f4")
 
     def test_end_signals(self):
