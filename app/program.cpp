@@ -14,6 +14,12 @@
 namespace fib {
 
 Program::Program() = default;
+
+void Program::named(QWidget &window, const QString &name)
+{
+    window.setObjectName(name);
+    emit windowCreated(name);
+}
 Program::~Program() = default;
 
 void Program::start()
@@ -36,8 +42,7 @@ void Program::start()
     });
     // Closing the main window through its frame ends the program, as Exit does.
     connect(&m, &platform::Form::closeRequested, this, &Program::DBPush1_Click);
-    m.setObjectName(QStringLiteral("Main"));
-    emit windowCreated(QStringLiteral("Main"));
+    named(m, QStringLiteral("Main"));
     m.Form_Load();
     m.show();
 }
@@ -50,8 +55,7 @@ frmHelp &Program::help()
         // The help window has no frame controls; a close forced by the window manager acts as
         // the return button, so the program is never left with no window.
         connect(help_.get(), &platform::Form::closeRequested, this, [this] { frmHelp_DBPush1_Click(*this); });
-        help_->setObjectName(QStringLiteral("frmHelp"));
-        emit windowCreated(QStringLiteral("frmHelp"));
+        named(*help_, QStringLiteral("frmHelp"));
         help_->Form_Load();
     }
     return *help_;
@@ -64,8 +68,7 @@ frmExcuseInfo &Program::excuseInfo()
         connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush1_Click(*this); });
         connect(excuseInfo_->DBPush2, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
         connect(excuseInfo_.get(), &platform::Form::closeRequested, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
-        excuseInfo_->setObjectName(QStringLiteral("frmExcuseInfo"));
-        emit windowCreated(QStringLiteral("frmExcuseInfo"));
+        named(*excuseInfo_, QStringLiteral("frmExcuseInfo"));
     }
     return *excuseInfo_;
 }
@@ -77,8 +80,7 @@ excuseme &Program::note()
         connect(note_->DBPush1, &QAbstractButton::clicked, this, [this] { excuseme_DBPush1_Click(*this); });
         connect(note_->DBPush2, &QAbstractButton::clicked, this, [this] { excuseme_DBPush2_Click(*this); });
         connect(note_.get(), &platform::Form::closeRequested, this, [this] { excuseme_DBPush2_Click(*this); });
-        note_->setObjectName(QStringLiteral("excuseme"));
-        emit windowCreated(QStringLiteral("excuseme"));
+        named(*note_, QStringLiteral("excuseme"));
     }
     return *note_;
 }

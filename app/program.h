@@ -2,6 +2,7 @@
 #include "platform/printing.h"
 
 #include <QObject>
+#include <QWidget>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,9 @@ signals:
     void windowCreated(const QString &name);
 
 private:
+    // Gives a new window its name and announces it.
+    void named(QWidget &window, const QString &name);
+
     std::unique_ptr<Main> main_;
     std::unique_ptr<frmHelp> help_;
     std::unique_ptr<frmExcuseInfo> excuseInfo_;
