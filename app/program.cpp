@@ -1,36 +1,33 @@
 #include "program.h"
 
-#include "excuse/makeexcuse.h"
 #include "help/frmhelp.h"
-#include "main.h"
+#include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-
 #include "platform/trace.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 namespace fib {
 
 Program::Program() = default;
+Program::~Program() = default;
 
 void Program::named(QWidget &window, const QString &name)
 {
     window.setObjectName(name);
     emit windowCreated(name);
 }
-Program::~Program() = default;
 
 void Program::start()
 {
     main_ = std::make_unique<Main>();
     Main &m = *main_;
     connect(m.DBPush1, &QAbstractButton::clicked, this, &Program::DBPush1_Click);
-    connect(m.DBPush2, &QAbstractButton::clicked, this, [&m] {
+    connect(m.DBPush2, &QAbstractButton::clicked, this, [this, &m] {
         qCDebug(lcRequest, "begin: excuse");
-        DBPush2_Click(m);
-        qCDebug(lcRequest, "end: excuse %d", m.ExcuseIndex);
+        DBPush2_Click(m, excuses_);
+        qCDebug(lcRequest, "end: excuse %d", excuses_.ExcuseIndex);
     });
     connect(m.DBPush3, &QAbstractButton::clicked, &m, &Main::DBPush3_Click);
     connect(m.DBPush4, &QAbstractButton::clicked, this, [this] { DBPush4_Click(*this); });
@@ -91,20 +88,6 @@ void Program::DBPush1_Click()
     if (help_)
         help_->destroyWindow();
     QCoreApplication::exit(0);
-}
-
-void Program::printNote() { lastPrint_ = platform::printPage(note().renderClient(), kNoteJobTitle); }
-
-void Program::reportPrintProblem()
-{
-    if (!lastPrint_ || lastPrint_->printed)
-        return;
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Fibwright 1.23"),
-                                QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
-                                QMessageBox::Ok, main_.get());
-    box->setObjectName(QStringLiteral("printProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
 }
 
 } // namespace fib

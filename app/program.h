@@ -1,20 +1,16 @@
 #pragma once
-#include "platform/printing.h"
+#include "excuse/makeexcuse.h"
+#include "windows/windows.h"
 
 #include <QObject>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 namespace fib {
-class Main;
-class frmHelp;
-class frmExcuseInfo;
-class excuseme;
 
 // The program: owns the four windows, creates each on first use (that is when its load handler
-// runs) and wires the handlers to the controls.
-class Program : public QObject {
+// runs), wires the handlers to the controls, and ends the program on Exit.
+class Program : public QObject, public Windows {
     Q_OBJECT
 public:
     Program();
@@ -23,22 +19,17 @@ public:
     // Creates the main window, runs its load handler and shows it.
     void start();
 
-    Main &main() { return *main_; }
-    frmHelp &help();
-    frmExcuseInfo &excuseInfo();
-    excuseme &note();
+    Main &main() override { return *main_; }
+    frmHelp &help() override;
+    frmExcuseInfo &excuseInfo() override;
+    excuseme &note() override;
     bool helpExists() const { return bool(help_); }
-    bool excuseInfoExists() const { return bool(excuseInfo_); }
-    bool noteExists() const { return bool(note_); }
+
+    // What the Make Excuses request keeps from one request to the next.
+    const ExcuseTable &excuses() const { return excuses_; }
 
     // Exit: destroys the main window, then the help window if there is one, then ends the program.
     void DBPush1_Click();
-
-    // Prints the note window's client area as one page on the default printer.
-    void printNote();
-    // After a print that did not happen, tells the user so on the main window.
-    void reportPrintProblem();
-    const std::optional<platform::PrintOutcome> &lastPrint() const { return lastPrint_; }
 
 signals:
     void windowCreated(const QString &name);
@@ -51,7 +42,7 @@ private:
     std::unique_ptr<frmHelp> help_;
     std::unique_ptr<frmExcuseInfo> excuseInfo_;
     std::unique_ptr<excuseme> note_;
-    std::optional<platform::PrintOutcome> lastPrint_;
+    ExcuseTable excuses_;
 };
 
 } // namespace fib

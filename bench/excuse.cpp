@@ -10,7 +10,7 @@
 // ten requests and at the end.
 #include "benchutil.h"
 
-#include "app/main.h"
+#include "main/main.h"
 #include "app/program.h"
 
 #include <QApplication>
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
         current->end = clock.nsecsElapsed();
         current->cpuEnd = threadCpuNs();
         if (counted)
-            CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1 excuse %2").arg(i + 1).arg(m.ExcuseIndex)));
+            CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1 excuse %2").arg(i + 1).arg(run.program().excuses().ExcuseIndex)));
         if (current->frameCount != kFramesPerRequest)
             bench::fail(QStringLiteral("request %1 showed %2 frames, not %3").arg(i + 1).arg(current->frameCount).arg(kFramesPerRequest));
         if (i + 1 == kWarmUp)

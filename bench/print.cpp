@@ -11,7 +11,7 @@
 // removes the page (from FIB_PDF_DIR).
 #include "benchutil.h"
 
-#include "app/main.h"
+#include "main/main.h"
 #include "app/program.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         const qint64 begin = clock.nsecsElapsed();
         note.DBPush1->click();
         const qint64 end = clock.nsecsElapsed();
-        const auto &outcome = run.program().lastPrint();
+        const auto &outcome = run.program().note().lastPrint();
         if (!outcome || !outcome->printed)
             bench::fail(QStringLiteral("print %1 failed: %2").arg(i + 1).arg(outcome ? outcome->problem : QStringLiteral("nothing was printed")));
         if (hidden.hiddenAt() < 0)

@@ -110,9 +110,9 @@ inline constexpr std::array<std::string_view, 100> kExcuseTexts{{
     "For as long as it is necessary.", // 100
 }};
 
-inline constexpr int kExcuseUpperBound = 100;
+inline constexpr int kExcuseUpperBound = int(kExcuseTexts.size());
 
-// Sizes the table with upper bound 100 (lower bound 0): 101 empty slots.
+// Sizes the table with lower bound 0 and upper bound kExcuseUpperBound, every slot empty.
 void sizeExcuses(QStringList &excuses);
 // Stores the 100 texts into slots 1 to 100, slot 1 first.
 void fillExcuses(QStringList &excuses);

@@ -1,17 +1,17 @@
 #include "makeexcuse.h"
 
-#include "app/main.h"
 #include "excuses.h"
+#include "main/main.h"
 
 namespace fib {
 
-void DBPush2_Click(Main &m)
+void DBPush2_Click(Main &m, ExcuseTable &t)
 {
-    sizeExcuses(m.Excuses);
-    m.ExcuseIndex = pickExcuseIndex();
+    sizeExcuses(t.Excuses);
+    t.ExcuseIndex = pickExcuseIndex();
     TalkAnimation(m);
-    fillExcuses(m.Excuses);
-    m.Label1->setCaption(m.Excuses[m.ExcuseIndex]);
+    fillExcuses(t.Excuses);
+    m.Label1->setCaption(t.Excuses[t.ExcuseIndex]);
 }
 
 void TalkAnimation(Main &m)

@@ -8,32 +8,42 @@
 #include <array>
 
 namespace fib {
-class Program;
+class Windows;
 
-using platform::Kind;
-using platform::kNoTab;
+inline constexpr platform::Bgr kHelpBandRed{0x00404080};
 
 inline constexpr std::array<platform::ControlSpec, 11> kHelpControls{{
-    {"lblHelp", Kind::TextLabel, 0, 0, 7215, 375, true, kNoTab, "Help On Fibwright 1.23"},
-    {"Label1", Kind::TextLabel, 0, 360, 7230, 375, true, kNoTab, "From The Main Program You Have The Following Options:"},
-    {"imgExit", Kind::ImageBox, 0, 840, 525, 525, true, kNoTab, "btn_exit.bmp"},
-    {"lblExit", Kind::TextLabel, 600, 960, 4335, 255, true, kNoTab, "Click This Button To Exit And Return To Windows."},
-    {"imgReveal", Kind::ImageBox, 0, 1590, 510, 510, true, kNoTab, "btn_excuse.bmp"},
-    {"lblReveal", Kind::TextLabel, 600, 1560, 6495, 615, true, kNoTab,
-     "Click This Button To Have Fibwright Generate An Excuse For Yourself. Feel Free To Use The Excuses At Your "
-     "Own Risk! If You Need An Excuse In Written Form, This Can Be Done As Well!"},
-    {"imgPrinter", Kind::ImageBox, 15, 2355, 510, 510, true, kNoTab, "btn_print.bmp"},
-    {"lblPrinter", Kind::TextLabel, 600, 2400, 6255, 390, true, kNoTab,
-     "Click On This Button To Have A \"Bonafide\" Excuse Written Out, Ready To Give To Your Boss, Spouse, etc. "
-     "(No Guarantees Apply)!"},
-    {"imgAbout", Kind::ImageBox, 15, 3135, 525, 525, true, kNoTab, "btn_about.bmp"},
-    {"lblAbout", Kind::TextLabel, 600, 3270, 5535, 255, true, kNoTab,
-     "This Button Tells You A Little More \"About\" Fibwright 1.23"},
-    {"DBPush1", Kind::PictureButton, 2625, 3720, 1560, 555, true, 0, " Vendor      Version"},
+    {.name = "lblHelp", .kind = platform::Kind::TextLabel, .box = {0, 0, 7215, 375}, .caption = "Help On Fibwright 1.23",
+     .back = platform::Bgr{0x00800000}, .fore = platform::kWhite, .font = {platform::kSansSerif, 12, platform::Bold},
+     .framed = true, .align = platform::Align::Centre},
+    {.name = "Label1", .kind = platform::Kind::TextLabel, .box = {0, 360, 7230, 375},
+     .caption = "From The Main Program You Have The Following Options:", .back = kHelpBandRed, .fore = platform::kWhite,
+     .font = {platform::kSansSerif, 9.75, platform::Bold | platform::Italic}, .framed = true,
+     .align = platform::Align::Centre},
+    {.name = "imgExit", .kind = platform::Kind::ImageBox, .box = {0, 840, 525, 525}, .picture = "btn_exit.bmp",
+     .framed = true},
+    {.name = "lblExit", .kind = platform::Kind::TextLabel, .box = {600, 960, 4335, 255},
+     .caption = "Click This Button To Exit And Return To Windows.", .back = platform::kLightGrey},
+    {.name = "imgReveal", .kind = platform::Kind::ImageBox, .box = {0, 1590, 510, 510}, .picture = "btn_excuse.bmp",
+     .framed = true},
+    {.name = "lblReveal", .kind = platform::Kind::TextLabel, .box = {600, 1560, 6495, 615},
+     .caption = "Click This Button To Have Fibwright Generate An Excuse For Yourself. Feel Free To Use The Excuses "
+                "At Your Own Risk! If You Need An Excuse In Written Form, This Can Be Done As Well!",
+     .back = platform::kLightGrey},
+    {.name = "imgPrinter", .kind = platform::Kind::ImageBox, .box = {15, 2355, 510, 510}, .picture = "btn_print.bmp",
+     .framed = true},
+    {.name = "lblPrinter", .kind = platform::Kind::TextLabel, .box = {600, 2400, 6255, 390},
+     .caption = "Click On This Button To Have A \"Bonafide\" Excuse Written Out, Ready To Give To Your Boss, "
+                "Spouse, etc. (No Guarantees Apply)!",
+     .back = platform::kLightGrey},
+    {.name = "imgAbout", .kind = platform::Kind::ImageBox, .box = {15, 3135, 525, 525}, .picture = "btn_about.bmp",
+     .framed = true},
+    {.name = "lblAbout", .kind = platform::Kind::TextLabel, .box = {600, 3270, 5535, 255},
+     .caption = "This Button Tells You A Little More \"About\" Fibwright 1.23", .back = platform::kLightGrey},
+    {.name = "DBPush1", .kind = platform::Kind::PictureButton, .box = {2625, 3720, 1560, 555}, .tab = 0,
+     .caption = " Vendor      Version", .picture = "fibwright.ico", .back = platform::kLightGrey,
+     .fore = kHelpBandRed},
 }};
-
-inline constexpr int kHelpClientWidth = 7200;
-inline constexpr int kHelpClientHeight = 4410;
 
 // The help window: the four buttons of the main window, each with a sentence about it.
 class frmHelp : public platform::Form {
@@ -42,21 +52,25 @@ public:
     frmHelp();
     void Form_Load();
 
-    platform::Label *lblHelp;
-    platform::Label *Label1;
-    platform::PictureBox *imgExit;
-    platform::Label *lblExit;
-    platform::PictureBox *imgReveal;
-    platform::Label *lblReveal;
-    platform::PictureBox *imgPrinter;
-    platform::Label *lblPrinter;
-    platform::PictureBox *imgAbout;
-    platform::Label *lblAbout;
-    platform::DBPush *DBPush1;
+private:
+    platform::Controls<kHelpControls> controls_{*this};
+
+public:
+    platform::Label *const lblHelp = controls_.get<platform::Label>("lblHelp");
+    platform::Label *const Label1 = controls_.get<platform::Label>("Label1");
+    platform::PictureBox *const imgExit = controls_.get<platform::PictureBox>("imgExit");
+    platform::Label *const lblExit = controls_.get<platform::Label>("lblExit");
+    platform::PictureBox *const imgReveal = controls_.get<platform::PictureBox>("imgReveal");
+    platform::Label *const lblReveal = controls_.get<platform::Label>("lblReveal");
+    platform::PictureBox *const imgPrinter = controls_.get<platform::PictureBox>("imgPrinter");
+    platform::Label *const lblPrinter = controls_.get<platform::Label>("lblPrinter");
+    platform::PictureBox *const imgAbout = controls_.get<platform::PictureBox>("imgAbout");
+    platform::Label *const lblAbout = controls_.get<platform::Label>("lblAbout");
+    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
 };
 
 // The Help command of the main window, and the help window's return button.
-void mnuhelp_Click(Program &p);
-void frmHelp_DBPush1_Click(Program &p);
+void mnuhelp_Click(Windows &w);
+void frmHelp_DBPush1_Click(Windows &w);
 
 } // namespace fib

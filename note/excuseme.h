@@ -3,30 +3,33 @@
 #include "platform/form.h"
 #include "platform/label.h"
 #include "platform/layout.h"
+#include "platform/printing.h"
 
 #include <array>
+#include <optional>
 
 namespace fib {
-class Program;
+class Windows;
 
-using platform::Kind;
-using platform::kNoTab;
+// The cursive face of the note's labels.
+inline constexpr platform::FontSpec kScriptFont{platform::kScript, 24, platform::Bold};
 
 inline constexpr std::array<platform::ControlSpec, 7> kNoteControls{{
-    {"lblDeskOf", Kind::TextLabel, 2595, 60, 2970, 255, true, kNoTab, "lblDeskOf"},
-    {"lblTo", Kind::TextLabel, 1080, 330, 4095, 405, true, kNoTab, "lblTo"},
-    {"lblFrom", Kind::TextLabel, 2010, 915, 3255, 390, true, kNoTab, "lblFrom"},
-    {"lblReason", Kind::TextLabel, 240, 1455, 4995, 1875, true, kNoTab, "lblReason"},
-    {"lblSincerely", Kind::TextLabel, 1245, 4005, 3390, 480, true, kNoTab, "lblSincerely"},
-    {"DBPush1", Kind::PictureButton, 480, 3960, 435, 270, true, 6, "Hi"},
-    {"DBPush2", Kind::PictureButton, 480, 4230, 435, 255, true, 4, "Bye"},
+    {.name = "lblDeskOf", .kind = platform::Kind::TextLabel, .box = {2595, 60, 2970, 255}, .caption = "lblDeskOf",
+     .back = platform::kWhite, .font = {platform::kSansSerif, 9.75, platform::Bold | platform::Underline}},
+    {.name = "lblTo", .kind = platform::Kind::TextLabel, .box = {1080, 330, 4095, 405}, .caption = "lblTo",
+     .back = platform::kWhite, .font = kScriptFont},
+    {.name = "lblFrom", .kind = platform::Kind::TextLabel, .box = {2010, 915, 3255, 390}, .caption = "lblFrom",
+     .back = platform::kWhite, .font = kScriptFont},
+    {.name = "lblReason", .kind = platform::Kind::TextLabel, .box = {240, 1455, 4995, 1875}, .caption = "lblReason",
+     .font = kScriptFont, .transparent = true},
+    {.name = "lblSincerely", .kind = platform::Kind::TextLabel, .box = {1245, 4005, 3390, 480},
+     .caption = "lblSincerely", .back = platform::kWhite, .font = kScriptFont},
+    {.name = "DBPush1", .kind = platform::Kind::PictureButton, .box = {480, 3960, 435, 270}, .tab = 6, .tabStop = false,
+     .caption = "Hi", .back = platform::kLightGrey, .fore = platform::kBlue, .font = platform::kRegularFont},
+    {.name = "DBPush2", .kind = platform::Kind::PictureButton, .box = {480, 4230, 435, 255}, .tab = 4, .caption = "Bye",
+     .back = platform::kLightGrey, .fore = platform::Bgr{0x000000C0}, .font = platform::kRegularFont},
 }};
-
-inline constexpr int kNoteClientWidth = 5610;
-inline constexpr int kNoteClientHeight = 4500;
-
-// The cursive face of the note's labels, "Script" 24 point bold.
-QFont scriptFont();
 
 // The note window: the lined-paper template with the five texts of the note laid over it.
 class excuseme : public platform::Form {
@@ -34,20 +37,31 @@ class excuseme : public platform::Form {
 public:
     excuseme();
 
-    platform::Label *lblDeskOf;
-    platform::Label *lblTo;
-    platform::Label *lblFrom;
-    platform::Label *lblReason;
-    platform::Label *lblSincerely;
-    platform::DBPush *DBPush1;
-    platform::DBPush *DBPush2;
+    // Prints the client area as one page on the default printer.
+    void printNote();
+    // After a print that did not happen, tells the user so on `parent`.
+    void reportPrintProblem(QWidget &parent);
+    const std::optional<platform::PrintOutcome> &lastPrint() const { return lastPrint_; }
+
+private:
+    platform::Controls<kNoteControls> controls_{*this};
+    std::optional<platform::PrintOutcome> lastPrint_;
+
+public:
+    platform::Label *const lblDeskOf = controls_.get<platform::Label>("lblDeskOf");
+    platform::Label *const lblTo = controls_.get<platform::Label>("lblTo");
+    platform::Label *const lblFrom = controls_.get<platform::Label>("lblFrom");
+    platform::Label *const lblReason = controls_.get<platform::Label>("lblReason");
+    platform::Label *const lblSincerely = controls_.get<platform::Label>("lblSincerely");
+    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
+    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
 };
 
 // The job title of the printed note.
 inline const QString kNoteJobTitle = QStringLiteral("Fibwright note");
 
 // Hi (print and return, centred) and Bye (return without printing).
-void excuseme_DBPush1_Click(Program &p);
-void excuseme_DBPush2_Click(Program &p);
+void excuseme_DBPush1_Click(Windows &w);
+void excuseme_DBPush2_Click(Windows &w);
 
 } // namespace fib

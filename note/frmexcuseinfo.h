@@ -8,25 +8,34 @@
 #include <array>
 
 namespace fib {
-class Program;
+class Windows;
 
-using platform::Kind;
-using platform::kNoTab;
+inline constexpr int kNameLength = 20;
+inline constexpr platform::Bgr kQuestionYellow{0x0080FFFF};
 
 inline constexpr std::array<platform::ControlSpec, 8> kExcuseInfoControls{{
-    {"lblWhoFrom", Kind::TextLabel, 0, 0, 3135, 255, true, kNoTab, "This Note Excuses:"},
-    {"txtWhoFrom", Kind::TextBox, -30, 225, 3135, 375, true, 0, ""},
-    {"DBPush1", Kind::PictureButton, -15, 570, 3135, 495, true, 3, "Yes, I Want This Excuse"},
-    {"lblWhoTo", Kind::TextLabel, 0, 1080, 3135, 270, true, kNoTab, "This Excuse Is Being Sent To:"},
-    {"txtTo", Kind::TextBox, 0, 1320, 3135, 375, true, 1, ""},
-    {"DBPush2", Kind::PictureButton, 0, 1680, 3135, 495, true, 4, "No, Don't Give This Excuse"},
-    {"lblDesk", Kind::TextLabel, 0, 2160, 3135, 255, true, kNoTab, "This Excuse Is From The Desk Of:"},
-    {"txtDesk", Kind::TextBox, 0, 2400, 3135, 375, true, 2, ""},
+    {.name = "lblWhoFrom", .kind = platform::Kind::TextLabel, .box = {0, 0, 3135, 255}, .caption = "This Note Excuses:",
+     .back = kQuestionYellow, .fore = platform::kBlack, .font = platform::kRegularFont, .framed = true,
+     .align = platform::Align::Centre},
+    {.name = "txtWhoFrom", .kind = platform::Kind::TextBox, .box = {-30, 225, 3135, 375}, .tab = 0,
+     .back = platform::kWhite, .font = platform::kRegularFont, .maxLength = kNameLength},
+    {.name = "DBPush1", .kind = platform::Kind::PictureButton, .box = {-15, 570, 3135, 495}, .tab = 3,
+     .caption = "Yes, I Want This Excuse", .picture = "tile_yes.bmp", .back = platform::kLightGrey,
+     .fore = platform::kBlack},
+    {.name = "lblWhoTo", .kind = platform::Kind::TextLabel, .box = {0, 1080, 3135, 270},
+     .caption = "This Excuse Is Being Sent To:", .back = kQuestionYellow, .font = platform::kRegularFont,
+     .framed = true, .align = platform::Align::Centre},
+    {.name = "txtTo", .kind = platform::Kind::TextBox, .box = {0, 1320, 3135, 375}, .tab = 1,
+     .font = platform::kRegularFont, .maxLength = kNameLength},
+    {.name = "DBPush2", .kind = platform::Kind::PictureButton, .box = {0, 1680, 3135, 495}, .tab = 4,
+     .caption = "No, Don't Give This Excuse", .picture = "tile_no.bmp", .back = platform::kLightGrey,
+     .fore = platform::kBlack},
+    {.name = "lblDesk", .kind = platform::Kind::TextLabel, .box = {0, 2160, 3135, 255},
+     .caption = "This Excuse Is From The Desk Of:", .back = kQuestionYellow, .font = platform::kRegularFont,
+     .framed = true, .align = platform::Align::Centre},
+    {.name = "txtDesk", .kind = platform::Kind::TextBox, .box = {0, 2400, 3135, 375}, .tab = 2,
+     .font = platform::kRegularFont, .maxLength = kNameLength},
 }};
-
-inline constexpr int kExcuseInfoClientWidth = 3120;
-inline constexpr int kExcuseInfoClientHeight = 2760;
-inline constexpr int kNameLength = 20;
 
 // The excuse information dialog: whom the note excuses, to whom it goes, from whose desk.
 class frmExcuseInfo : public platform::Form {
@@ -34,14 +43,18 @@ class frmExcuseInfo : public platform::Form {
 public:
     frmExcuseInfo();
 
-    platform::Label *lblWhoFrom;
-    platform::TextBox *txtWhoFrom;
-    platform::DBPush *DBPush1;
-    platform::Label *lblWhoTo;
-    platform::TextBox *txtTo;
-    platform::DBPush *DBPush2;
-    platform::Label *lblDesk;
-    platform::TextBox *txtDesk;
+private:
+    platform::Controls<kExcuseInfoControls> controls_{*this};
+
+public:
+    platform::Label *const lblWhoFrom = controls_.get<platform::Label>("lblWhoFrom");
+    platform::TextBox *const txtWhoFrom = controls_.get<platform::TextBox>("txtWhoFrom");
+    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
+    platform::Label *const lblWhoTo = controls_.get<platform::Label>("lblWhoTo");
+    platform::TextBox *const txtTo = controls_.get<platform::TextBox>("txtTo");
+    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
+    platform::Label *const lblDesk = controls_.get<platform::Label>("lblDesk");
+    platform::TextBox *const txtDesk = controls_.get<platform::TextBox>("txtDesk");
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -51,9 +64,9 @@ private:
 };
 
 // Print Excuse on the main window; Yes and No of the dialog.
-void DBPush4_Click(Program &p);
-void frmExcuseInfo_DBPush1_Click(Program &p);
-void frmExcuseInfo_DBPush2_Click(Program &p);
+void DBPush4_Click(Windows &w);
+void frmExcuseInfo_DBPush1_Click(Windows &w);
+void frmExcuseInfo_DBPush2_Click(Windows &w);
 
 // The upper-casing of the note's heading: full Unicode rules of the platform.
 QString upperCased(const QString &text);

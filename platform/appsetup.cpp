@@ -40,31 +40,32 @@ void setupApplication(QApplication &app)
     installFontSubstitutions();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    QPalette pal(QColor(0xc0c0c0));
-    pal.setColor(QPalette::Window, QColor(0xc0c0c0));
-    pal.setColor(QPalette::Button, QColor(0xc0c0c0));
-    pal.setColor(QPalette::Base, QColor(kSystemWindow));
-    pal.setColor(QPalette::Text, QColor(kSystemWindowText));
-    pal.setColor(QPalette::WindowText, QColor(kSystemWindowText));
-    pal.setColor(QPalette::ButtonText, QColor(kSystemWindowText));
-    pal.setColor(QPalette::Highlight, QColor(0x000080));
-    pal.setColor(QPalette::HighlightedText, QColor(0xffffff));
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x808080));
-    pal.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x808080));
-    pal.setColor(QPalette::Disabled, QPalette::Text, QColor(0x808080));
+    const QColor grey = kLightGrey.colour(), darkGrey = kDarkGrey.colour();
+    QPalette pal(grey);
+    pal.setColor(QPalette::Window, grey);
+    pal.setColor(QPalette::Button, grey);
+    pal.setColor(QPalette::Base, kSystemWindow.colour());
+    pal.setColor(QPalette::Text, kSystemWindowText.colour());
+    pal.setColor(QPalette::WindowText, kSystemWindowText.colour());
+    pal.setColor(QPalette::ButtonText, kSystemWindowText.colour());
+    pal.setColor(QPalette::Highlight, Bgr{0x00800000}.colour());
+    pal.setColor(QPalette::HighlightedText, kWhite.colour());
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, darkGrey);
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, darkGrey);
+    pal.setColor(QPalette::Disabled, QPalette::Text, darkGrey);
     app.setPalette(pal);
-    app.setFont(layoutFont(QStringLiteral("MS Sans Serif"), 8.25, Regular));
+    app.setFont(toFont(kRegularFont));
 
     // The tooltip panel: black text on light yellow with a thin black frame.
     QPalette tip = pal;
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        tip.setColor(group, QPalette::ToolTipBase, bgr(0x00C0FFFF));
-        tip.setColor(group, QPalette::ToolTipText, Qt::black);
-        tip.setColor(group, QPalette::Window, bgr(0x00C0FFFF));
-        tip.setColor(group, QPalette::WindowText, Qt::black);
+        tip.setColor(group, QPalette::ToolTipBase, kTooltipYellow.colour());
+        tip.setColor(group, QPalette::ToolTipText, kBlack.colour());
+        tip.setColor(group, QPalette::Window, kTooltipYellow.colour());
+        tip.setColor(group, QPalette::WindowText, kBlack.colour());
     }
     QToolTip::setPalette(tip);
-    QToolTip::setFont(layoutFont(QStringLiteral("MS Sans Serif"), 8.25, Regular));
+    QToolTip::setFont(toFont(kRegularFont));
 }
 
 } // namespace platform

@@ -13,7 +13,7 @@ constexpr int kGap = 3; // between picture and caption
 
 DBPush::DBPush(QWidget *parent) : QAbstractButton(parent)
 {
-    setFont(defaultFont());
+    setFont(toFont(kDefaultFont));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -77,7 +77,7 @@ void DBPush::paintEvent(QPaintEvent *)
 
     // Classic bevel: black outline, then white light and grey shadow two pixels deep
     // (reversed to a flat shadow when pressed).
-    const QColor shadow(0x808080);
+    const QColor shadow = kDarkGrey.colour();
     outline(p, r, Qt::black);
     const QRect in = r.adjusted(1, 1, -2, -2);
     if (down) {
@@ -99,7 +99,7 @@ void DBPush::paintEvent(QPaintEvent *)
     const QRect inner = r.adjusted(3, 3, -4, -4);
     QRect focus = inner;
     if (!text().isEmpty()) {
-        const QColor ink = isEnabled() ? captionColor_ : QColor(0x808080);
+        const QColor ink = isEnabled() ? captionColor_ : kDarkGrey.colour();
         const QRect cr = captionRect().translated(shift);
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
         p.setFont(font());

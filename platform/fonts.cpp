@@ -6,22 +6,20 @@ namespace platform {
 
 void installFontSubstitutions()
 {
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Script"), QStringLiteral("Dancing Script"));
+    QFont::insertSubstitution(QLatin1String(kSansSerif), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QLatin1String(kScript), QStringLiteral("Dancing Script"));
 }
 
-QFont layoutFont(const QString &face, double points, unsigned style)
+QFont toFont(const FontSpec &spec)
 {
-    QFont f(face);
-    f.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
-    f.setBold(style & Bold);
-    f.setItalic(style & Italic);
-    f.setUnderline(style & Underline);
+    QFont f(QString::fromLatin1(spec.face.data(), qsizetype(spec.face.size())));
+    f.setPixelSize(int(std::lround(spec.points * 96.0 / 72.0)));
+    f.setBold(spec.style & Bold);
+    f.setItalic(spec.style & Italic);
+    f.setUnderline(spec.style & Underline);
     f.setStyleStrategy(QFont::PreferDefault);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
-
-QFont defaultFont() { return layoutFont(QStringLiteral("MS Sans Serif"), 8.25, Bold); }
 
 } // namespace platform

@@ -1,19 +1,15 @@
 #include "form.h"
 
-#include "frameextents.h"
 #include "pixelgrid.h"
 #include "trace.h"
 #include "twips.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QScreen>
 #include <QStyleFactory>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace platform {
 
@@ -29,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent *e) override
     {
         QPainter p(this);
-        p.fillRect(e->rect(), form_->back_);
+        p.fillRect(e->rect(), palette().window());
         if (!form_->picture_.isNull())
             p.drawPixmap(0, 0, form_->picture_);
         if (form_->firstFramePending_) {
@@ -94,8 +90,9 @@ QMenuBar *Form::menuBar()
 
 void Form::setBackColor(const QColor &c)
 {
-    back_ = c;
-    client_->update();
+    QPalette pal = client_->palette();
+    pal.setColor(QPalette::Window, c);
+    client_->setPalette(pal);
 }
 
 void Form::setPicture(const QPixmap &picture)
@@ -119,104 +116,10 @@ void Form::paintEvent(QPaintEvent *)
     outline(p, rect(), Qt::black);
 }
 
-void Form::moveTwips(float left, float top)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        move(QPoint(pxF(left), pxF(top)));
-        return;
-    }
-    if (!marginsKnown_)
-        margins_ = currentFrameMargins();
-    // Place the client area inside the frame: an X11 window manager keeps a client where it is
-    // put and builds the frame around it, so this is exact even before the frame exists. The
-    // frame is measured in device pixels, so the corner is found on the device's grid and only
-    // the client's corner is taken back to layout pixels.
-    const qreal ratio = devicePixelRatio();
-    const auto device = [ratio](float twips) { return int(std::lround(twips / float(kTwipsPerPixel) * ratio)); };
-    const QPoint client = QPoint(device(left), device(top)) + QPoint(margins_.left(), margins_.top());
-    setGeometry(QRect(QPoint(qRound(client.x() / ratio), qRound(client.y() / ratio)), size()));
-}
-
-QMargins Form::currentFrameMargins()
-{
-    outerGuessed_ = false;
-    layout()->invalidate(); // the menu bar may have changed the window's height since
-    layout()->activate();
-    const QRect frame = frameGeometry(), inner = geometry();
-    if (everShown_ && frame.size() != inner.size()) {
-        const QMargins seen(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                            frame.bottom() - inner.bottom());
-        const qreal ratio = devicePixelRatio();
-        if (ratio == 1 || QGuiApplication::platformName() != QLatin1String("xcb"))
-            return seen * ratio;
-        // Qt keeps the frame in whole layout pixels, which at this ratio rounds a 1-px edge; the
-        // window manager's own figures are exact. While the window is withdrawn they read zero
-        // (openbox writes zeros), so then the window manager is asked again.
-        std::optional<QMargins> m = frameExtents(this);
-        if (!m || m->isNull())
-            m = requestFrameExtents(this);
-        return m && !m->isNull() ? *m : seen * ratio;
-    }
-    if (frame_ != FrameKind::Titled)
-        return {};
-    // Not framed yet: learn the frame now rather than after the window is on screen.
-    if (!testAttribute(Qt::WA_WState_Created))
-        create();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto asked = requestFrameExtents(this))
-            return *asked;
-        outerGuessed_ = true; // no answer: corrected once the frame arrives
-        return {};
-    }
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    outerGuessed_ = m.isNull(); // some platforms make the frame only when the window is shown
-    return m * devicePixelRatio();
-}
-
-QSizeF Form::outerSizeTwips()
-{
-    margins_ = currentFrameMargins();
-    marginsKnown_ = true;
-    const qreal ratio = devicePixelRatio();
-    const QSizeF outer(width() + (margins_.left() + margins_.right()) / ratio,
-                       height() + (margins_.top() + margins_.bottom()) / ratio);
-    return outer * kTwipsPerPixel;
-}
-
-QSizeF Form::screenSizeTwips() const
-{
-    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QSize size = s->geometry().size();
-    return QSizeF(size.width() * kTwipsPerPixel, size.height() * kTwipsPerPixel);
-}
-
-void Form::checkFrameArrived()
-{
-    if (onFirstFrame_ && isVisible() && frameGeometry().size() != size()) {
-        auto f = std::move(onFirstFrame_);
-        onFirstFrame_ = nullptr;
-        f();
-    }
-}
-
-void Form::moveEvent(QMoveEvent *e)
-{
-    QWidget::moveEvent(e);
-    checkFrameArrived();
-}
-
-void Form::resizeEvent(QResizeEvent *e)
-{
-    QWidget::resizeEvent(e);
-    checkFrameArrived();
-}
-
 void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    everShown_ = true;
     firstFramePending_ = true;
-    checkFrameArrived();
 }
 
 void Form::closeEvent(QCloseEvent *e)

@@ -11,12 +11,17 @@ namespace platform {
 
 Label::Label(QWidget *parent) : QLabel(parent)
 {
-    setFont(defaultFont());
+    setFont(toFont(kDefaultFont));
     setFocusPolicy(Qt::NoFocus);
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
-    back_ = QColor(kSystemWindow);
-    fore_ = QColor(kSystemWindowText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAutoFillBackground(true);
+    // Without colours of its own a label has the system window colours.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kSystemWindow.colour());
+    pal.setColor(QPalette::WindowText, kSystemWindowText.colour());
+    setPalette(pal);
 }
 
 void Label::setCaption(const QString &caption)
@@ -25,58 +30,43 @@ void Label::setCaption(const QString &caption)
     emit captionChanged(caption);
 }
 
-void Label::setBackColor(const QColor &c)
+void Label::setLineHeight(int pixels)
 {
-    back_ = c;
+    lineHeight_ = pixels;
     update();
 }
-void Label::setTransparent(bool transparent)
+
+void Label::setTextOffset(int pixels)
 {
-    transparent_ = transparent;
-    update();
-}
-void Label::setForeColor(const QColor &c)
-{
-    fore_ = c;
-    update();
-}
-void Label::setFramed(bool framed)
-{
-    framed_ = framed;
-    update();
-}
-void Label::setCentred(bool centred)
-{
-    centred_ = centred;
+    textOffset_ = pixels;
     update();
 }
 
 QStringList Label::lines() const
 {
-    const int border = framed_ ? 1 : 0;
-    return breakLines(text(), QFontMetricsF(font()), width() - 2 * border);
+    if (!wordWrap())
+        return text().split(QLatin1Char('\n'));
+    return breakLines(text(), QFontMetricsF(font()), contentsRect().width());
 }
 
 qreal Label::lineTop(int index) const
 {
-    const int border = framed_ ? 1 : 0;
     const qreal step = lineHeight_ > 0 ? lineHeight_ : QFontMetricsF(font()).height();
-    return border + textOffset_ + index * step;
+    return contentsRect().top() + textOffset_ + index * step;
 }
 
 void Label::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (!transparent_)
-        p.fillRect(rect(), back_);
-    const int border = framed_ ? 1 : 0;
-    if (framed_)
+    // The ground is QWidget's own background fill; the frame is black whatever the text colour.
+    if (frameShape() != QFrame::NoFrame)
         outline(p, rect(), Qt::black);
-    const QRect inner = rect().adjusted(border, border, -border, -border);
+    const QRect inner = contentsRect();
     p.setClipRect(inner);
-    p.setPen(fore_);
+    p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
     const QFontMetricsF fm(font());
+    const bool centred = alignment() & Qt::AlignHCenter;
     const QStringList all = lines();
     for (int i = 0; i < all.size(); ++i) {
         const QString &line = all[i];
@@ -84,7 +74,7 @@ void Label::paintEvent(QPaintEvent *)
         if (y >= inner.bottom() + 1)
             break;
         qreal x = inner.left();
-        if (centred_) {
+        if (centred) {
             QString shown = line;
             while (shown.endsWith(QLatin1Char(' ')))
                 shown.chop(1);

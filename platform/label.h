@@ -4,8 +4,12 @@
 namespace platform {
 
 // A text label: drawn on its window's surface over the background picture and beneath every
-// other control (it is kept at the bottom of the stacking order). Its caption is the QLabel
-// text, which is also what a screen reader reads.
+// other control (it is kept at the bottom of the stacking order). It is a QLabel, so its caption
+// is what a screen reader reads, and its look is QLabel's own properties: the palette's Window
+// and WindowText colours, autoFillBackground (off: transparent), frameShape (Box: a thin black
+// frame), alignment (AlignHCenter: each line centred) and wordWrap. Only the painting is its own,
+// because a label breaks lines as the classic label control does (see linebreak.h), which Qt's
+// text layout cannot: there a run of blanks never reaches the next line.
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -14,15 +18,10 @@ public:
     void setCaption(const QString &caption);
     QString caption() const { return text(); }
 
-    void setBackColor(const QColor &c);
-    void setTransparent(bool transparent);
-    bool isTransparent() const { return transparent_; }
-    void setForeColor(const QColor &c);
-    void setFramed(bool framed);
-    bool isFramed() const { return framed_; }
-    void setCentred(bool centred);
-    void setLineHeight(int pixels) { lineHeight_ = pixels; update(); }
-    void setTextOffset(int pixels) { textOffset_ = pixels; update(); }
+    // The height of a line (0: the font's own line spacing) and a shift of the text up (negative)
+    // or down within the box.
+    void setLineHeight(int pixels);
+    void setTextOffset(int pixels);
 
     // The lines as drawn at the label's width, and where line `index` starts below the label's
     // top (in layout pixels at any scale).
@@ -36,13 +35,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QColor back_{Qt::white};
-    QColor fore_{Qt::black};
-    bool transparent_ = false;
-    bool framed_ = false;
-    bool centred_ = false;
-    int lineHeight_ = 0; // 0: the font's own line spacing
-    int textOffset_ = 0; // moves the text up (negative) or down within the box
+    int lineHeight_ = 0;
+    int textOffset_ = 0;
 };
 
 } // namespace platform

@@ -1,38 +1,131 @@
 #include "layout.h"
 
+#include "dbpush.h"
+#include "dbttip.h"
+#include "form.h"
 #include "label.h"
+#include "menuitem.h"
+#include "picturebox.h"
+#include "textbox.h"
 #include "twips.h"
 
-#include <QWidget>
+#include <QIcon>
+#include <QPushButton>
 #include <algorithm>
-#include <vector>
 
 namespace platform {
 
-void placeAll(std::span<const ControlSpec> rows, std::span<QWidget *const> widgets)
+QString toQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+namespace {
+
+QPixmap pictureOf(const ControlSpec &row)
 {
-    Q_ASSERT(rows.size() == widgets.size());
+    const QString path = QStringLiteral(":/") + toQString(row.picture);
+    // An icon is shown at its own 32 x 32 size, with its transparent parts.
+    return path.endsWith(QLatin1String(".ico")) ? QIcon(path).pixmap(32, 32) : QPixmap(path);
+}
+
+void setColour(QWidget *w, QPalette::ColorRole role, const std::optional<Bgr> &c)
+{
+    if (!c)
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(role, c->colour());
+    w->setPalette(pal);
+}
+
+QObject *make(Form &form, const ControlSpec &row)
+{
+    QWidget *const client = form.client();
+    switch (row.kind) {
+    case Kind::PictureHolder:
+    case Kind::PictureBox:
+    case Kind::ImageBox: {
+        auto *box = new PictureBox(client);
+        box->setPicture(pictureOf(row));
+        box->setFramed(row.framed);
+        return box;
+    }
+    case Kind::PictureButton: {
+        auto *button = new DBPush(client);
+        button->setCaption(toQString(row.caption));
+        button->setTag(toQString(row.tag));
+        if (!row.picture.empty())
+            button->setPicture(pictureOf(row));
+        button->setFaceColor(row.back.value_or(kLightGrey).colour());
+        button->setCaptionColor(row.fore.value_or(kBlack).colour());
+        button->setFont(toFont(row.font));
+        // A button with only a picture is named for screen readers by its tooltip.
+        if (row.caption.empty())
+            button->setAccessibleName(DBTTip::tipFor(button->tag()).trimmed());
+        return button;
+    }
+    case Kind::TooltipControl:
+        return new DBTTip(client);
+    case Kind::PushButton: {
+        auto *button = new QPushButton(toQString(row.caption), client);
+        button->setFont(toFont(row.font));
+        setColour(button, QPalette::Button, row.back);
+        setColour(button, QPalette::ButtonText, row.fore);
+        button->setAutoDefault(false);
+        return button;
+    }
+    case Kind::TextLabel: {
+        auto *label = new Label(client);
+        label->setCaption(toQString(row.caption));
+        label->setFont(toFont(row.font));
+        setColour(label, QPalette::Window, row.back);
+        setColour(label, QPalette::WindowText, row.fore);
+        label->setAutoFillBackground(!row.transparent);
+        label->setFrameShape(row.framed ? QFrame::Box : QFrame::NoFrame);
+        label->setAlignment((row.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        return label;
+    }
+    case Kind::TextBox: {
+        auto *box = new TextBox(client);
+        box->setFont(toFont(row.font));
+        setColour(box, QPalette::Base, row.back);
+        setColour(box, QPalette::Text, row.fore);
+        if (row.maxLength > 0)
+            box->setMaxChars(row.maxLength);
+        return box;
+    }
+    case Kind::MenuItem:
+        return new MenuItem(form.menuBar(), toQString(row.caption));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<QObject *> buildControls(Form &form, std::span<const ControlSpec> rows)
+{
+    std::vector<QObject *> built;
     std::vector<std::pair<int, QWidget *>> tabOrder;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        QWidget *w = widgets[i];
+    for (const ControlSpec &row : rows) {
+        QObject *o = make(form, row);
+        o->setObjectName(toQString(row.name));
+        built.push_back(o);
+        auto *w = qobject_cast<QWidget *>(o);
         if (!w)
             continue;
-        const ControlSpec &row = rows[i];
-        w->setObjectName(nameOf(row));
-        w->setGeometry(rectFromTwips(row.left, row.top, row.width, row.height));
+        const Box &b = row.box;
+        w->setGeometry(rectFromTwips(b.left, b.top, b.width, b.height));
         w->setVisible(row.shown);
-        if (auto *label = qobject_cast<Label *>(w))
-            label->setCaption(contentOf(row));
-        if (row.tab != kNoTab && w->focusPolicy() != Qt::NoFocus)
+        if (!row.tabStop)
+            w->setFocusPolicy(Qt::ClickFocus);
+        else if (row.tab != kNoTab && w->focusPolicy() != Qt::NoFocus)
             tabOrder.emplace_back(row.tab, w);
     }
     // Lowered last to first, so the labels keep their creation order among themselves.
-    for (size_t i = widgets.size(); i-- > 0;)
-        if (qobject_cast<Label *>(widgets[i]))
-            widgets[i]->lower();
+    for (auto it = built.rbegin(); it != built.rend(); ++it)
+        if (auto *label = qobject_cast<Label *>(*it))
+            label->lower();
     std::stable_sort(tabOrder.begin(), tabOrder.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    return built;
 }
 
 } // namespace platform

@@ -24,16 +24,10 @@ void PictureBox::setFramed(bool framed)
     update();
 }
 
-void PictureBox::setBackColor(const QColor &c)
-{
-    back_ = c;
-    update();
-}
-
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), back_);
+    p.fillRect(rect(), palette().window());
     const int border = framed_ ? 1 : 0;
     p.drawPixmap(border, border, picture_);
     if (framed_)

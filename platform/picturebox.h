@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// A picture box (a child window showing a picture at natural size from its top-left corner,
-// inside an optional single-line frame) or, with `image` kind, an image box.
+// A picture box or image box: a child window showing a picture at natural size from its top-left
+// corner, inside an optional single-line frame.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -15,14 +15,12 @@ public:
     const QPixmap &picture() const { return picture_; }
     void setFramed(bool framed);
     bool isFramed() const { return framed_; }
-    void setBackColor(const QColor &c);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     QPixmap picture_;
-    QColor back_{0xc0, 0xc0, 0xc0};
     bool framed_ = false;
 };
 

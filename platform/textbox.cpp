@@ -2,26 +2,32 @@
 
 #include "fonts.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTextBoundaryFinder>
+#include <QValidator>
 
 namespace platform {
 
+class TextBox::Limit : public QValidator {
+public:
+    explicit Limit(TextBox *box) : QValidator(box), box_(box) {}
+    State validate(QString &input, int &) const override
+    {
+        return fitted(input, box_->maxChars_) == input ? Acceptable : Invalid;
+    }
+
+private:
+    TextBox *box_;
+};
+
 TextBox::TextBox(QWidget *parent) : QLineEdit(parent)
 {
-    setFont(layoutFont(QStringLiteral("MS Sans Serif"), 8.25, Regular));
-    connect(this, &QLineEdit::textEdited, this, &TextBox::enforce);
-}
-
-void TextBox::setMaxChars(int n)
-{
-    maxChars_ = n;
-}
-
-void TextBox::setBackColor(const QColor &c)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Base, c);
-    setPalette(p);
+    setFont(toFont(kRegularFont));
+    setValidator(new Limit(this));
 }
 
 QString TextBox::fitted(const QString &text, int maxChars)
@@ -40,19 +46,67 @@ QString TextBox::fitted(const QString &text, int maxChars)
     return clean.left(end);
 }
 
-void TextBox::enforce()
+QString TextBox::fitting(const QString &text) const
 {
-    if (enforcing_)
+    const int room = maxChars_ - int(this->text().size() - selectedText().size());
+    return fitted(text, std::max(0, room));
+}
+
+void TextBox::pasteFitting(const QString &text)
+{
+    if (isReadOnly())
         return;
-    const QString now = text();
-    const QString fit = fitted(now, maxChars_);
-    if (fit == now)
+    const QString piece = fitting(text);
+    if (!piece.isEmpty())
+        insert(piece); // one step of the undo history, as a paste is
+}
+
+void TextBox::paste() { pasteFitting(QGuiApplication::clipboard()->text()); }
+
+void TextBox::keyPressEvent(QKeyEvent *e)
+{
+    if (e == QKeySequence::Paste) {
+        paste();
+        e->accept();
         return;
-    enforcing_ = true;
-    const int cursor = std::min<int>(cursorPosition(), int(fit.size()));
-    setText(fit);
-    setCursorPosition(cursor);
-    enforcing_ = false;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TextBox::inputMethodEvent(QInputMethodEvent *e)
+{
+    const QString commit = e->commitString();
+    const QString piece = fitting(commit);
+    if (piece == commit || e->replacementLength() != 0) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent cut(e->preeditString(), e->attributes());
+    cut.setCommitString(piece, e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&cut);
+}
+
+void TextBox::mouseReleaseEvent(QMouseEvent *e)
+{
+    // X11's middle-click paste of the selection.
+    if (e->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() && !isReadOnly()) {
+        deselect();
+        pasteFitting(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (QAction *pasteAction = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+        disconnect(pasteAction, &QAction::triggered, this, nullptr);
+        connect(pasteAction, &QAction::triggered, this, &TextBox::paste);
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }
 
 } // namespace platform

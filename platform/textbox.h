@@ -3,27 +3,41 @@
 
 namespace platform {
 
-// A single-line text box with a maximum length in characters. What the user types or pastes is
-// cut to the limit without splitting a character: a letter with its combining marks, or an emoji,
-// is kept whole or left out whole; control characters are dropped. Text set by the program is
-// kept as it is.
+// A single-line text box that holds at most a given number of characters of what the user types
+// or pastes. An edit that would go over the limit is refused by the box's validator, so Qt keeps
+// the text, the cursor and the undo history as they were; what arrives several characters at
+// once (a paste, a middle-click, an input method's commit) is first cut to what fits at the
+// cursor, without splitting a character: a letter with its combining marks, or an emoji, goes in
+// whole or not at all. Control characters are dropped. Text set by the program is kept whole.
 class TextBox : public QLineEdit {
     Q_OBJECT
 public:
     explicit TextBox(QWidget *parent);
 
-    void setMaxChars(int n);
-    int maxChars() const { return maxChars_; }
-    void setBackColor(const QColor &c);
+    void setMaxChars(int n) { maxChars_ = n; }
 
     // The longest prefix of `text` (control characters removed) that keeps whole characters
     // and has at most `maxChars` UTF-16 code units.
     static QString fitted(const QString &text, int maxChars);
 
+public slots:
+    // Pastes what fits of the clipboard's text (in place of QLineEdit's paste, which would have
+    // the whole paste refused when it does not fit).
+    void paste();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
 private:
-    void enforce();
+    class Limit;
+    // What of `text` fits in place of the selection, at the cursor.
+    QString fitting(const QString &text) const;
+    void pasteFitting(const QString &text);
+
     int maxChars_ = 32767;
-    bool enforcing_ = false;
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 // A started program on the offscreen platform, with the look of the real one.
-#include "app/main.h"
+#include "main/main.h"
 #include "app/program.h"
 #include "platform/appsetup.h"
 #include "testutil.h"

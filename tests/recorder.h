@@ -2,7 +2,7 @@
 // Records, in order, the steps the program takes on its windows: visibility assignments of the
 // main window's layouts, menu switches, background changes, forced repaints, caption writes, and
 // top-level windows being shown, hidden, moved and created.
-#include "app/main.h"
+#include "main/main.h"
 #include "app/program.h"
 
 #include <QEvent>

@@ -1,6 +1,8 @@
 #pragma once
-// Helpers shared by the suites: the project's test data and pictures, read from the source tree.
+// Helpers shared by the suites: the project's test data and pictures, read from the source tree
+// (the build compiles their folders in, so a suite also runs by hand).
 #include <QFile>
+#include <QRect>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -8,13 +10,16 @@
 
 namespace testutil {
 
-inline QString dataPath(const QString &name) { return qEnvironmentVariable("FIB_TEST_DATA") + QLatin1Char('/') + name; }
-inline QString assetPath(const QString &name) { return qEnvironmentVariable("FIB_ASSETS") + QLatin1Char('/') + name; }
+inline QString dataPath(const QString &name) { return QStringLiteral(FIB_TEST_DATA_DIR "/") + name; }
+inline QString assetPath(const QString &name) { return QStringLiteral(FIB_ASSETS_DIR "/") + name; }
 
+// The whole file; a file that is not there ends the suite, saying which.
 inline QByteArray readFile(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s: %s", qPrintable(path), qPrintable(f.errorString()));
+    return f.readAll();
 }
 
 inline QStringList readLines(const QString &path)
@@ -23,6 +28,27 @@ inline QStringList readLines(const QString &path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// One control of tests/data/layouts.tsv: its window, name and kind as designed, its rectangle in
+// pixels (a fraction rounded), its caption and tag exactly as designed.
+struct LayoutRow {
+    QString window, control, kind;
+    QRect rect;
+    QString caption, tag;
+};
+inline QList<LayoutRow> layoutRows()
+{
+    QList<LayoutRow> rows;
+    for (const QString &line : readLines(dataPath(QStringLiteral("layouts.tsv")))) {
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 13)
+            qFatal("layouts.tsv: a row of %d columns, not 13: %s", int(f.size()), qPrintable(line));
+        rows.append({f[0], f[1], f[2], QRect(f[7].toInt(), f[8].toInt(), f[9].toInt(), qRound(f[10].toDouble())), f[11], f[12]});
+    }
+    return rows;
 }
 
 // The picture as the program loads it, converted to 32-bit so pixels compare as RGB.

@@ -108,7 +108,7 @@ void tst_excuse::requestOrder()
     QVERIFY(last.startsWith(QLatin1String("Label1 := ")));
     const QStringList texts = readLines(dataPath(QStringLiteral("excuses.txt")));
     QVERIFY(texts.contains(last.mid(10)));
-    QCOMPARE(m.Label1->caption(), texts.at(m.ExcuseIndex - 1));
+    QCOMPARE(m.Label1->caption(), texts.at(s.program.excuses().ExcuseIndex - 1));
 }
 
 void tst_excuse::framesOnScreen()
@@ -174,8 +174,9 @@ void tst_excuse::clickDuringRequestWaits()
     });
     connect(m.DBPush2, &QAbstractButton::clicked, this, [&] { ++requests; overlap = std::max(overlap, ++running); }, Qt::DirectConnection);
     m.DBPush2->disconnect(&s.program);
-    connect(m.DBPush2, &QAbstractButton::clicked, &m, [&m, &running] {
-        fib::DBPush2_Click(m);
+    fib::ExcuseTable table;
+    connect(m.DBPush2, &QAbstractButton::clicked, &m, [&m, &table, &running] {
+        fib::DBPush2_Click(m, table);
         --running;
     });
     clickAt(m.client(), m.DBPush2);
@@ -193,7 +194,8 @@ void tst_excuse::requestRestoresHomeLayoutFromAnyState()
     m.Picture7->show();
     m.Command1->show();
     m.Label3->show();
-    fib::DBPush2_Click(m);
+    fib::ExcuseTable table;
+    fib::DBPush2_Click(m, table);
     QVERIFY(!m.Picture7->isVisible() && !m.Command1->isVisible() && !m.Label3->isVisible());
     QVERIFY(m.DBPush1->isVisible() && m.DBPush2->isVisible() && m.DBPush3->isVisible() && m.DBPush4->isVisible());
     QVERIFY(m.Label1->isVisible() && m.Label2->isVisible() && m.mnuhelp->isEnabled());

@@ -61,9 +61,9 @@ void tst_help::texts_data()
 {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
-    for (const auto &row : fib::kHelpControls)
-        if (row.kind == platform::Kind::TextLabel)
-            QTest::newRow(row.name.data()) << platform::nameOf(row) << platform::contentOf(row);
+    for (const LayoutRow &row : layoutRows())
+        if (row.window == QLatin1String("frmHelp") && row.kind == QLatin1String("label"))
+            QTest::newRow(qPrintable(row.control)) << row.control << row.caption;
 }
 
 void tst_help::texts()

@@ -1,7 +1,7 @@
 // The windows drawn at a device pixel ratio of 2, as on a 192-DPI screen, against the same windows
 // at a ratio of 1: every picture, line and frame pixel becomes a 2 x 2 block of its own colour;
 // text is drawn anew at twice its size, on the same lines and in the same places.
-#include "app/main.h"
+#include "main/main.h"
 #include "excuse/excuses.h"
 #include "fixture.h"
 #include "help/frmhelp.h"
@@ -40,7 +40,7 @@ QList<QRect> textAndStockAreas(QWidget *root)
         const QPoint at = w->mapTo(root, QPoint(0, 0));
         if (auto *l = qobject_cast<platform::Label *>(w); l && !l->caption().isEmpty()) {
             // A framed label's ring is a line like any other.
-            const int border = l->isFramed() ? 1 : 0;
+            const int border = l->frameWidth();
             areas << QRect(at, w->size()).adjusted(border, border, -border, -border);
         } else if (auto *b = qobject_cast<platform::DBPush *>(w); b && !b->caption().isEmpty()) {
             // One pixel round the caption: the ring of face colour over a picture.

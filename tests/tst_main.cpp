@@ -1,4 +1,4 @@
-#include "app/centerform.h"
+#include "windows/centerform.h"
 #include "excuse/excuses.h"
 #include "fixture.h"
 #include "help/frmhelp.h"
@@ -22,6 +22,8 @@ private slots:
 
     void layoutMatchesDesign_data();
     void layoutMatchesDesign();
+    void captionsAndTags_data();
+    void captionsAndTags();
     void clientSizes_data();
     void clientSizes();
     void startUp();
@@ -55,13 +57,8 @@ void tst_main::layoutMatchesDesign_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("rect");
-    for (const QString &line : readLines(dataPath(QStringLiteral("layouts.tsv")))) {
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList f = line.split(QLatin1Char('\t'));
-        const QRect r(f[7].toInt(), f[8].toInt(), f[9].toInt(), qRound(f[10].toDouble()));
-        QTest::addRow("%s.%s", qPrintable(f[0]), qPrintable(f[1])) << f[0] << f[1] << r;
-    }
+    for (const LayoutRow &row : layoutRows())
+        QTest::addRow("%s.%s", qPrintable(row.window), qPrintable(row.control)) << row.window << row.control << row.rect;
 }
 
 void tst_main::layoutMatchesDesign()
@@ -74,6 +71,38 @@ void tst_main::layoutMatchesDesign()
     QWidget *w = form->client()->findChild<QWidget *>(control, Qt::FindDirectChildrenOnly);
     QVERIFY2(w, qPrintable(control));
     QCOMPARE(w->geometry(), rect);
+}
+
+void tst_main::captionsAndTags_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("tag");
+    for (const LayoutRow &row : layoutRows())
+        if (row.kind.contains(QLatin1String("label")) || row.kind.contains(QLatin1String("button")))
+            QTest::addRow("%s.%s", qPrintable(row.window), qPrintable(row.control))
+                << row.window << row.control << row.caption << row.tag;
+}
+
+void tst_main::captionsAndTags()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, caption);
+    QFETCH(QString, tag);
+    Started s;
+    auto *form = static_cast<platform::Form *>(windowNamed(s.program, window));
+    QObject *o = form->client()->findChild<QObject *>(control, Qt::FindDirectChildrenOnly);
+    QVERIFY2(o, qPrintable(control));
+    if (auto *l = qobject_cast<platform::Label *>(o)) {
+        QCOMPARE(l->caption(), caption);
+    } else if (auto *b = qobject_cast<platform::DBPush *>(o)) {
+        QCOMPARE(b->caption(), caption);
+        QCOMPARE(b->tag(), tag);
+    } else {
+        QCOMPARE(qobject_cast<QAbstractButton *>(o)->text(), caption);
+    }
 }
 
 void tst_main::clientSizes_data()
@@ -251,29 +280,34 @@ enum class Command { Exit, MakeExcuses, PrintExcuse, AboutMe, Ok, HelpMenu, AltH
 
 void tst_main::commandsByState_data()
 {
+    // The first step a command takes on the main window and how its last step begins; none for a
+    // command that cannot be given.
     QTest::addColumn<bool>("about");
     QTest::addColumn<int>("command");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("home: Make Excuses") << false << int(Command::MakeExcuses) << true;
-    QTest::newRow("home: Print Excuse") << false << int(Command::PrintExcuse) << true;
-    QTest::newRow("home: About Me") << false << int(Command::AboutMe) << true;
-    QTest::newRow("home: Help menu") << false << int(Command::HelpMenu) << true;
-    QTest::newRow("home: Alt+H") << false << int(Command::AltH) << true;
-    QTest::newRow("home: OK") << false << int(Command::Ok) << false;
-    QTest::newRow("about: OK") << true << int(Command::Ok) << true;
-    QTest::newRow("about: Exit") << true << int(Command::Exit) << false;
-    QTest::newRow("about: Make Excuses") << true << int(Command::MakeExcuses) << false;
-    QTest::newRow("about: Print Excuse") << true << int(Command::PrintExcuse) << false;
-    QTest::newRow("about: About Me") << true << int(Command::AboutMe) << false;
-    QTest::newRow("about: Help menu") << true << int(Command::HelpMenu) << false;
-    QTest::newRow("about: Alt+H") << true << int(Command::AltH) << false;
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    const QString prompt = QStringLiteral("Label1 := Go Ahead, Make An Excuse!");
+    QTest::newRow("home: Make Excuses") << false << int(Command::MakeExcuses) << "mnuhelp off" << "Label1 := ";
+    QTest::newRow("home: Print Excuse") << false << int(Command::PrintExcuse) << "Main hide" << "Main hide";
+    QTest::newRow("home: About Me") << false << int(Command::AboutMe) << "mnuhelp off" << "Label3 shown";
+    QTest::newRow("home: Help menu") << false << int(Command::HelpMenu) << "Main hide" << prompt;
+    QTest::newRow("home: Alt+H") << false << int(Command::AltH) << "Main hide" << prompt;
+    QTest::newRow("home: OK") << false << int(Command::Ok) << "" << "";
+    QTest::newRow("about: OK") << true << int(Command::Ok) << prompt << "Label3 hidden";
+    QTest::newRow("about: Exit") << true << int(Command::Exit) << "" << "";
+    QTest::newRow("about: Make Excuses") << true << int(Command::MakeExcuses) << "" << "";
+    QTest::newRow("about: Print Excuse") << true << int(Command::PrintExcuse) << "" << "";
+    QTest::newRow("about: About Me") << true << int(Command::AboutMe) << "" << "";
+    QTest::newRow("about: Help menu") << true << int(Command::HelpMenu) << "" << "";
+    QTest::newRow("about: Alt+H") << true << int(Command::AltH) << "" << "";
 }
 
 void tst_main::commandsByState()
 {
     QFETCH(bool, about);
     QFETCH(int, command);
-    QFETCH(bool, allowed);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
     Started s;
     fib::Main &m = s.main();
     m.activateWindow();
@@ -296,7 +330,13 @@ void tst_main::commandsByState()
     case Command::AltH: QTest::keyClick(&m, Qt::Key_H, Qt::AltModifier); break;
     }
     QCoreApplication::processEvents();
-    QCOMPARE(!r.steps.isEmpty(), allowed);
+    if (first.isEmpty()) {
+        QCOMPARE(r.steps, QStringList());
+    } else {
+        QVERIFY(!r.steps.isEmpty());
+        QCOMPARE(r.steps.first(), first);
+        QVERIFY2(r.steps.last().startsWith(last), qPrintable(r.steps.last()));
+    }
     QCOMPARE(m.isWindowDestroyed(), false);
 }
 

@@ -207,8 +207,8 @@ void tst_note::initialCaptions()
     fib::excuseme &n = s.program.note();
     for (auto *l : {n.lblDeskOf, n.lblTo, n.lblFrom, n.lblReason, n.lblSincerely})
         QCOMPARE(l->caption(), l->objectName());
-    QVERIFY(n.lblReason->isTransparent());
-    QVERIFY(!n.lblTo->isTransparent());
+    QVERIFY(!n.lblReason->autoFillBackground());
+    QVERIFY(n.lblTo->autoFillBackground());
     QCOMPARE(n.DBPush1->caption(), QStringLiteral("Hi"));
     QCOMPARE(n.DBPush2->caption(), QStringLiteral("Bye"));
     QVERIFY(!(n.DBPush1->focusPolicy() & Qt::TabFocus));

@@ -5,6 +5,7 @@
 #include "platform/colours.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QtTest>
 
 class tst_platform : public QObject {
@@ -17,6 +18,12 @@ private slots:
     void breakLines();
     void fitted_data();
     void fitted();
+    void fullBoxRefusesTyping_data();
+    void fullBoxRefusesTyping();
+    void pasteInsertsWhatFits_data();
+    void pasteInsertsWhatFits();
+    void inputMethodCommitInsertsWhatFits();
+    void programTextKeptWhole();
 };
 
 void tst_platform::twips_data()
@@ -40,10 +47,10 @@ void tst_platform::twips()
 
 void tst_platform::colours()
 {
-    QCOMPARE(platform::bgr(0x00FF0000), QColor(0, 0, 255));
-    QCOMPARE(platform::bgr(0x000000FF), QColor(255, 0, 0));
-    QCOMPARE(platform::bgr(0x00C0FFFF), QColor(255, 255, 192));
-    QCOMPARE(platform::bgr(0x00404080), QColor(0x80, 0x40, 0x40));
+    QCOMPARE(platform::Bgr{0x00FF0000}.colour(), QColor(0, 0, 255));
+    QCOMPARE(platform::Bgr{0x000000FF}.colour(), QColor(255, 0, 0));
+    QCOMPARE(platform::Bgr{0x00C0FFFF}.colour(), QColor(255, 255, 192));
+    QCOMPARE(platform::Bgr{0x00404080}.colour(), QColor(0x80, 0x40, 0x40));
 }
 
 void tst_platform::breakLines_data()
@@ -89,6 +96,100 @@ void tst_platform::fitted()
     QFETCH(QString, text);
     QFETCH(QString, kept);
     QCOMPARE(platform::TextBox::fitted(text, 5), kept);
+}
+
+namespace {
+// A shown box of at most 20 characters holding `text`, the cursor at `cursor`.
+struct Box {
+    platform::TextBox box{nullptr};
+    Box(const QString &text, int cursor)
+    {
+        box.setMaxChars(20);
+        box.setText(text);
+        box.setCursorPosition(cursor);
+        box.show();
+        box.setFocus();
+    }
+};
+const QString kFull = QStringLiteral("abcdefghijklmnopqrst");
+} // namespace
+
+void tst_platform::fullBoxRefusesTyping_data()
+{
+    QTest::addColumn<int>("cursor");
+    QTest::newRow("at the start") << 0;
+    QTest::newRow("in the middle") << 10;
+    QTest::newRow("at the end") << 20;
+}
+
+void tst_platform::fullBoxRefusesTyping()
+{
+    QFETCH(int, cursor);
+    Box b(kFull, cursor);
+    QTest::keyClicks(&b.box, QStringLiteral("XYZ"));
+    QCOMPARE(b.box.text(), kFull);
+    QCOMPARE(b.box.cursorPosition(), cursor);
+    // A character removed makes room for exactly one, typed where the cursor is; undo takes both
+    // edits back in turn.
+    QTest::keyClick(&b.box, cursor < 20 ? Qt::Key_Delete : Qt::Key_Backspace);
+    QTest::keyClicks(&b.box, QStringLiteral("XY"));
+    QCOMPARE(b.box.text().size(), 20);
+    QVERIFY(b.box.text().contains(QLatin1Char('X')));
+    QVERIFY(!b.box.text().contains(QLatin1Char('Y')));
+    QTest::keySequence(&b.box, QKeySequence::Undo);
+    QTest::keySequence(&b.box, QKeySequence::Undo);
+    QCOMPARE(b.box.text(), kFull);
+}
+
+void tst_platform::pasteInsertsWhatFits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("in front, partly") << "Jonathan Smithers" << 0 << "Dr. " << "Dr.Jonathan Smithers";
+    QTest::newRow("in the middle, partly") << "abcdefghij" << 5 << "0123456789XYZ" << "abcde0123456789fghij";
+    QTest::newRow("at the end, wholly") << "Mr." << 3 << " Smith" << "Mr. Smith";
+    QTest::newRow("into a full box, nothing") << "abcdefghijklmnopqrst" << 4 << "XYZ" << "abcdefghijklmnopqrst";
+    QTest::newRow("an emoji that does not fit whole is left out") << "abcdefghijklmnopqrs" << 19 << "\U0001F600" << "abcdefghijklmnopqrs";
+    QTest::newRow("control characters dropped") << "ab" << 2 << "c\td\ne" << "abcde";
+}
+
+void tst_platform::pasteInsertsWhatFits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, result);
+    Box b(text, cursor);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keySequence(&b.box, QKeySequence::Paste);
+    QCOMPARE(b.box.text(), result);
+    // The paste is one step of the undo history.
+    QTest::keySequence(&b.box, QKeySequence::Undo);
+    QCOMPARE(b.box.text(), text);
+    QTest::keySequence(&b.box, QKeySequence::Redo);
+    QCOMPARE(b.box.text(), result);
+}
+
+void tst_platform::inputMethodCommitInsertsWhatFits()
+{
+    Box b(QStringLiteral("abcdefghijklmnopqr"), 9);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("XYZ"));
+    QApplication::sendEvent(&b.box, &commit);
+    QCOMPARE(b.box.text(), QStringLiteral("abcdefghiXYjklmnopqr"));
+    QCOMPARE(b.box.cursorPosition(), 11);
+}
+
+void tst_platform::programTextKeptWhole()
+{
+    // The program's own writes are not the user's input: an upper-cased name that grew stays whole.
+    Box b(QString(), 0);
+    const QString grown = QString(20, QChar(0xdf)).toUpper();
+    QCOMPARE(grown.size(), 40);
+    b.box.setText(grown);
+    QCOMPARE(b.box.text(), grown);
 }
 
 QTEST_MAIN(tst_platform)

@@ -2,7 +2,7 @@
 // information dialog and the excuse held by the balloon, through Print Excuse, Yes and Bye.
 // Input: up to four fields separated by 0xFF (never part of UTF-8): whom the note excuses, to
 // whom it goes, from whose desk, the excuse.
-#include "app/main.h"
+#include "main/main.h"
 #include "app/program.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"

@@ -1,7 +1,7 @@
 // The note printed through a real CUPS daemon with a PDF printer (cups-pdf), run by harness.py:
 // the page that arrives is compared with the note window, and the ways a print can fail are
 // reported on the main window.
-#include "app/main.h"
+#include "main/main.h"
 #include "app/program.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
@@ -331,8 +331,8 @@ void tst_print::printsTheNote()
 
     fib::excuseme_DBPush1_Click(p);
 
-    QVERIFY(p.lastPrint().has_value());
-    const platform::PrintOutcome out = *p.lastPrint();
+    QVERIFY(p.note().lastPrint().has_value());
+    const platform::PrintOutcome out = *p.note().lastPrint();
     QVERIFY2(out.printed, qPrintable(out.problem));
     QVERIFY(out.jobId > 0);
     QCOMPARE(out.destination, queue);
@@ -455,9 +455,9 @@ void tst_print::reportsWhyNothingWasPrinted()
     const qint64 took = t.elapsed();
     QVERIFY2(took < kFailureWatchdogMs, qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
 
-    QVERIFY(p.lastPrint().has_value());
-    QVERIFY(!p.lastPrint()->printed);
-    QCOMPARE(p.lastPrint()->jobId, 0);
+    QVERIFY(p.note().lastPrint().has_value());
+    QVERIFY(!p.note().lastPrint()->printed);
+    QCOMPARE(p.note().lastPrint()->jobId, 0);
     checkBackAtMain(p);
 
     auto *box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));

@@ -1,0 +1,59 @@
+#include "main.h"
+
+#include "windows/centerform.h"
+
+#include <QIcon>
+
+namespace fib {
+
+Main::Main() : Form(platform::FrameKind::Titled, 3630, 4230)
+{
+    setWindowTitle(QStringLiteral("Fibwright 1.23"));
+    setWindowIcon(QIcon(QStringLiteral(":/fibwright.ico")));
+    setBackColor(platform::kLightGrey.colour());
+    Picture7->setAttribute(Qt::WA_TransparentForMouseEvents); // the splash takes no input
+    Command1->raise();                                         // the OK button stands on the splash
+}
+
+void Main::Form_Load()
+{
+    CenterForm(*this);
+    setPicture(Picture1->picture());
+    mnuhelp->setCaption(QChar(8) + mnuhelp->caption());
+}
+
+void Main::setShown(QWidget *control, bool shown)
+{
+    control->setVisible(shown);
+    emit controlShown(control->objectName(), shown);
+}
+
+void Main::DBPush3_Click()
+{
+    mnuhelp->setEnabled(false);
+    setShown(DBPush1, false);
+    setShown(DBPush2, false);
+    setShown(DBPush3, false);
+    setShown(DBPush4, false);
+    setShown(Picture7, true);
+    setShown(Label2, false);
+    setShown(Command1, true);
+    setShown(Label3, true);
+}
+
+void Main::Command1_Click()
+{
+    Label1->setCaption(kPromptText);
+    setShown(Picture7, false);
+    setShown(Command1, false);
+    setShown(DBPush1, true);
+    setShown(DBPush2, true);
+    setShown(DBPush3, true);
+    setShown(DBPush4, true);
+    setShown(Label2, true);
+    setShown(Label1, true);
+    mnuhelp->setEnabled(true);
+    setShown(Label3, false);
+}
+
+} // namespace fib

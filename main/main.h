@@ -1,0 +1,91 @@
+#pragma once
+#include "platform/dbpush.h"
+#include "platform/dbttip.h"
+#include "platform/form.h"
+#include "platform/label.h"
+#include "platform/layout.h"
+#include "platform/menuitem.h"
+#include "platform/picturebox.h"
+
+#include <QPushButton>
+#include <array>
+
+namespace fib {
+
+// The controls of the main window in the order the window creates them.
+inline constexpr std::array<platform::ControlSpec, 14> kMainControls{{
+    {.name = "Picture1", .kind = platform::Kind::PictureHolder, .box = {285, 4725, 675, 585}, .shown = false, .tab = 4,
+     .picture = "balloon.bmp"},
+    {.name = "DBPush4", .kind = platform::Kind::PictureButton, .box = {1170, 15, 585, 600}, .tab = 1,
+     .tag = "DBTTip:Print Excuse", .picture = "btn_print.bmp", .back = platform::kLightGrey},
+    {.name = "DBPush3", .kind = platform::Kind::PictureButton, .box = {1755, 15, 570, 600}, .tab = 9,
+     .tag = "DBTTip: About Me", .picture = "btn_about.bmp", .back = platform::kLightGrey},
+    {.name = "DBPush2", .kind = platform::Kind::PictureButton, .box = {585, 15, 585, 600}, .tab = 8,
+     .tag = "DBTTip: Make Excuses", .picture = "btn_excuse.bmp", .back = platform::kLightGrey},
+    {.name = "DBPush1", .kind = platform::Kind::PictureButton, .box = {0, 15, 585, 600}, .tab = 7,
+     .tag = "DBTTip: Exit ", .picture = "btn_exit.bmp", .back = platform::kLightGrey},
+    {.name = "DBTTip1", .kind = platform::Kind::TooltipControl, .box = {2430, 4875, 1755, 915}, .shown = false},
+    {.name = "Picture3", .kind = platform::Kind::PictureHolder, .box = {1755, 4995, 600, 420}, .shown = false, .tab = 6,
+     .picture = "talk_b.bmp"},
+    {.name = "Picture2", .kind = platform::Kind::PictureHolder, .box = {1110, 4950, 630, 400}, .shown = false, .tab = 5,
+     .picture = "talk_a.bmp"},
+    {.name = "Command1", .kind = platform::Kind::PushButton, .box = {1500, 3165, 540, 390}, .shown = false, .tab = 0,
+     .caption = "OK", .back = platform::kDarkGrey},
+    {.name = "Picture7", .kind = platform::Kind::PictureBox, .box = {0, 615, 3630, 3630}, .shown = false, .tab = 3,
+     .picture = "splash.bmp", .framed = true},
+    {.name = "Label2", .kind = platform::Kind::TextLabel, .box = {2310, 15, 1350, 585}, .tab = 11,
+     .caption = "Quillmoor   Software", .back = platform::kLightGrey, .fore = platform::kBlue,
+     .font = {platform::kSansSerif, 12, platform::Bold | platform::Italic}, .framed = true},
+    {.name = "Label1", .kind = platform::Kind::TextLabel, .box = {525, 855, 2670, 495}, .tab = 10,
+     .caption = "Go Ahead, Make An Excuse!!"},
+    {.name = "Label3", .kind = platform::Kind::TextLabel, .box = {-15, 0, 3645, 630}, .shown = false, .tab = 2,
+     .caption = "                 Thanks For Using                                    Fibwright 1.23"
+                "                              fibwright@example.com",
+     .back = platform::kDarkGrey, .fore = platform::kBlack, .framed = true},
+    {.name = "mnuhelp", .kind = platform::Kind::MenuItem, .caption = "&Help"},
+}};
+
+// What the commands write into the balloon (the start-up text above has two exclamation marks).
+inline const QString kPromptText = QStringLiteral("Go Ahead, Make An Excuse!");
+
+// The main window: the cartoon face with its speech balloon, the button row, the publisher
+// label and the Help menu. Its controls keep their design names.
+class Main : public platform::Form {
+    Q_OBJECT
+public:
+    Main();
+
+    void Form_Load();
+
+    // Shows or hides a control as one step of a layout switch.
+    void setShown(QWidget *control, bool shown);
+
+    // About Me and OK.
+    void DBPush3_Click();
+    void Command1_Click();
+
+private:
+    platform::Controls<kMainControls> controls_{*this};
+
+public:
+    platform::PictureBox *const Picture1 = controls_.get<platform::PictureBox>("Picture1");
+    platform::DBPush *const DBPush4 = controls_.get<platform::DBPush>("DBPush4");
+    platform::DBPush *const DBPush3 = controls_.get<platform::DBPush>("DBPush3");
+    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
+    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
+    platform::DBTTip *const DBTTip1 = controls_.get<platform::DBTTip>("DBTTip1");
+    platform::PictureBox *const Picture3 = controls_.get<platform::PictureBox>("Picture3");
+    platform::PictureBox *const Picture2 = controls_.get<platform::PictureBox>("Picture2");
+    QPushButton *const Command1 = controls_.get<QPushButton>("Command1");
+    platform::PictureBox *const Picture7 = controls_.get<platform::PictureBox>("Picture7");
+    platform::Label *const Label2 = controls_.get<platform::Label>("Label2");
+    platform::Label *const Label1 = controls_.get<platform::Label>("Label1");
+    platform::Label *const Label3 = controls_.get<platform::Label>("Label3");
+    platform::MenuItem *const mnuhelp = controls_.get<platform::MenuItem>("mnuhelp");
+
+signals:
+    // Every visibility assignment of a layout switch, as it happens (also when nothing changes).
+    void controlShown(const QString &name, bool shown);
+};
+
+} // namespace fib

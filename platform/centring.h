@@ -1,0 +1,17 @@
+#pragma once
+
+namespace platform {
+class Form;
+
+// Moves a window, in one move, so that its outer rectangle (the frame, title bar and menu bar
+// the window manager puts around it included) is centred on the screen: left = (screen width -
+// outer width) / 2 and top = (screen height - outer height) / 2, worked out in twips in floating
+// point and passed on as single-precision twips. Nothing is clamped: a window larger than the
+// screen gets a negative left or top.
+//
+// Before a window is first shown the window manager has not framed it yet, so its frame is asked
+// of the window manager beforehand (_NET_REQUEST_FRAME_EXTENTS on X11). Where no answer comes,
+// the window is placed as if it had no frame and centred once more as soon as its frame appears.
+void centreOnScreen(Form &w);
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace fib {
+class Main;
+class frmHelp;
+class frmExcuseInfo;
+class excuseme;
+
+// The program's four windows, as the handlers of one window reach the others. Each window but
+// Main is created the first time it is asked for (that is when its load handler runs) and lives
+// until the program ends.
+class Windows {
+public:
+    virtual Main &main() = 0;
+    virtual frmHelp &help() = 0;
+    virtual frmExcuseInfo &excuseInfo() = 0;
+    virtual excuseme &note() = 0;
+
+protected:
+    ~Windows() = default;
+};
+
+} // namespace fib
