@@ -18,7 +18,7 @@ QString loaderError(const char *otherwise)
     return QString::fromLocal8Bit(e ? e : otherwise);
 }
 
-Library open()
+Library openLibrary()
 {
     Library lib;
     // The handle is kept: the functions stay in use until the program ends. In a program that
@@ -42,7 +42,7 @@ Library open()
 
 const Library &library()
 {
-    static const Library lib = open();
+    static const Library lib = openLibrary();
     return lib;
 }
 
