@@ -1,9 +1,10 @@
 #include "printing.h"
 
+#include "cupsapi.h"
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <cups/cups.h>
 #include <memory>
 #include <optional>
 
@@ -25,66 +26,68 @@ QPageSize pageSizeFrom(const char *media)
 
 // The size given by an IPP media collection ("media-size" in hundredths of a millimetre),
 // matched to the standard paper it stands for.
-std::optional<QPageSize> pageSizeOfMedia(ipp_t *media)
+std::optional<QPageSize> pageSizeOfMedia(const cups::Api &api, ipp_t *media)
 {
-    ipp_attribute_t *size = media ? ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
-    ipp_t *dims = size ? ippGetCollection(size, 0) : nullptr;
-    ipp_attribute_t *x = dims ? ippFindAttribute(dims, "x-dimension", IPP_TAG_INTEGER) : nullptr;
-    ipp_attribute_t *y = dims ? ippFindAttribute(dims, "y-dimension", IPP_TAG_INTEGER) : nullptr;
-    if (!x || !y || ippGetInteger(x, 0) <= 0 || ippGetInteger(y, 0) <= 0)
+    ipp_attribute_t *size = media ? api.ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
+    ipp_t *dims = size ? api.ippGetCollection(size, 0) : nullptr;
+    ipp_attribute_t *x = dims ? api.ippFindAttribute(dims, "x-dimension", IPP_TAG_INTEGER) : nullptr;
+    ipp_attribute_t *y = dims ? api.ippFindAttribute(dims, "y-dimension", IPP_TAG_INTEGER) : nullptr;
+    if (!x || !y || api.ippGetInteger(x, 0) <= 0 || api.ippGetInteger(y, 0) <= 0)
         return std::nullopt;
-    const QPageSize page(QSizeF(ippGetInteger(x, 0) / 100.0, ippGetInteger(y, 0) / 100.0), QPageSize::Millimeter,
+    const QPageSize page(QSizeF(api.ippGetInteger(x, 0) / 100.0, api.ippGetInteger(y, 0) / 100.0), QPageSize::Millimeter,
                          QString(), QPageSize::FuzzyMatch);
     return page.isValid() ? std::optional(page) : std::nullopt;
 }
 
 // The queue's own default paper as the server reports it (from the queue's PPD or its printer's
 // description): its size where the server gives one, else its name.
-std::optional<QPageSize> queueDefaultPaper(http_t *http, cups_dest_t *dest)
+std::optional<QPageSize> queueDefaultPaper(const cups::Api &api, http_t *http, cups_dest_t *dest)
 {
-    const char *uri = cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
+    const char *uri = api.cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
     if (!uri)
         return std::nullopt;
-    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ipp_t *request = api.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    api.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     static const char *const wanted[] = {"media-col-default", "media-default"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t *response = cupsDoRequest(http, request, "/");
+    api.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t *response = api.cupsDoRequest(http, request, "/");
     if (!response)
         return std::nullopt;
     std::optional<QPageSize> page;
-    if (ipp_attribute_t *col = ippFindAttribute(response, "media-col-default", IPP_TAG_BEGIN_COLLECTION))
-        page = pageSizeOfMedia(ippGetCollection(col, 0));
+    if (ipp_attribute_t *col = api.ippFindAttribute(response, "media-col-default", IPP_TAG_BEGIN_COLLECTION))
+        page = pageSizeOfMedia(api, api.ippGetCollection(col, 0));
     if (!page)
-        if (ipp_attribute_t *name = ippFindAttribute(response, "media-default", IPP_TAG_ZERO))
-            if (const char *media = ippGetString(name, 0, nullptr); media && *media)
+        if (ipp_attribute_t *name = api.ippFindAttribute(response, "media-default", IPP_TAG_ZERO))
+            if (const char *media = api.ippGetString(name, 0, nullptr); media && *media)
                 page = pageSizeFrom(media);
-    ippDelete(response);
+    api.ippDelete(response);
     return page;
 }
 
 // The paper named by the destination's options (the user's choice), else the queue's own
 // default paper; A4 where neither is known.
-QPageSize pageSizeFor(http_t *http, cups_dest_t *dest)
+QPageSize pageSizeFor(const cups::Api &api, http_t *http, cups_dest_t *dest)
 {
     for (const char *option : {"media", "PageSize"})
-        if (const char *media = cupsGetOption(option, dest->num_options, dest->options))
+        if (const char *media = api.cupsGetOption(option, dest->num_options, dest->options))
             return pageSizeFrom(media);
-    return queueDefaultPaper(http, dest).value_or(QPageSize(QPageSize::A4));
+    return queueDefaultPaper(api, http, dest).value_or(QPageSize(QPageSize::A4));
 }
 
 struct HttpCloser {
-    void operator()(http_t *h) const { httpClose(h); }
+    const cups::Api *api = nullptr;
+    void operator()(http_t *h) const { api->httpClose(h); }
 };
 struct DestFree {
-    void operator()(cups_dest_t *d) const { cupsFreeDests(1, d); }
+    const cups::Api *api = nullptr;
+    void operator()(cups_dest_t *d) const { api->cupsFreeDests(1, d); }
 };
 
 // The print system's own words for the last failure, without a closing full stop (our
 // sentences add their own).
-QString lastError()
+QString lastError(const cups::Api &api)
 {
-    QString e = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    QString e = QString::fromUtf8(api.cupsLastErrorString()).trimmed();
     while (e.endsWith(QLatin1Char('.')))
         e.chop(1);
     return e;
@@ -92,12 +95,12 @@ QString lastError()
 
 // Whether the server answers at all: a request for its default destination comes back with a
 // response (possibly "not found") from a live server, and with none from one that is silent.
-bool serverAnswers(http_t *http)
+bool serverAnswers(const cups::Api &api, http_t *http)
 {
-    ipp_t *response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    ipp_t *response = api.cupsDoRequest(http, api.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
     if (!response)
         return false;
-    ippDelete(response);
+    api.ippDelete(response);
     return true;
 }
 
@@ -133,42 +136,50 @@ QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &ti
 PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeoutMs)
 {
     PrintOutcome out;
-    const QString server = QString::fromUtf8(cupsServer());
+    const cups::Api *const lib = cups::load();
+    if (!lib) {
+        // Without the library there is no print server to talk to; the loader's words say why.
+        out.problem = QStringLiteral("The print server (%1) could not be reached.").arg(cups::loadProblem());
+        return out;
+    }
+    const cups::Api &api = *lib;
+    const QString server = QString::fromUtf8(api.cupsServer());
     std::unique_ptr<http_t, HttpCloser> http(
-        httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, timeoutMs, nullptr));
+        api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC, api.cupsEncryption(), 1, timeoutMs, nullptr),
+        HttpCloser{&api});
     if (!http) {
         out.problem = QStringLiteral("The print server (%1) could not be reached.").arg(server);
         return out;
     }
-    httpSetTimeout(http.get(), timeoutMs / 1000.0, nullptr, nullptr);
-    if (!serverAnswers(http.get())) {
-        out.problem = QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError());
+    api.httpSetTimeout(http.get(), timeoutMs / 1000.0, nullptr, nullptr);
+    if (!serverAnswers(api, http.get())) {
+        out.problem = QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError(api));
         return out;
     }
 
-    std::unique_ptr<cups_dest_t, DestFree> dest(cupsGetNamedDest(http.get(), nullptr, nullptr));
+    std::unique_ptr<cups_dest_t, DestFree> dest(api.cupsGetNamedDest(http.get(), nullptr, nullptr), DestFree{&api});
     if (!dest) {
-        if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-            out.problem = QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError());
+        if (api.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && api.cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+            out.problem = QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError(api));
         else
             out.problem = QStringLiteral("No default printer is set up.");
         return out;
     }
     out.destination = QString::fromUtf8(dest->name);
 
-    const QByteArray pdf = pagePdf(image, pageSizeFor(http.get(), dest.get()), jobTitle);
+    const QByteArray pdf = pagePdf(image, pageSizeFor(api, http.get(), dest.get()), jobTitle);
     const QByteArray title = jobTitle.toUtf8();
-    const int job = cupsCreateJob(http.get(), dest->name, title.constData(), dest->num_options, dest->options);
+    const int job = api.cupsCreateJob(http.get(), dest->name, title.constData(), dest->num_options, dest->options);
     if (job == 0) {
-        out.problem = QStringLiteral("The printer %1 refused the page: %2.").arg(out.destination, lastError());
+        out.problem = QStringLiteral("The printer %1 refused the page: %2.").arg(out.destination, lastError(api));
         return out;
     }
     out.jobId = job;
-    if (cupsStartDocument(http.get(), dest->name, job, "note.pdf", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE ||
-        cupsWriteRequestData(http.get(), pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE ||
-        cupsFinishDocument(http.get(), dest->name) != IPP_STATUS_OK) {
-        out.problem = QStringLiteral("The page could not be sent to the printer %1: %2.").arg(out.destination, lastError());
-        cupsCancelJob2(http.get(), dest->name, job, 0);
+    if (api.cupsStartDocument(http.get(), dest->name, job, "note.pdf", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE ||
+        api.cupsWriteRequestData(http.get(), pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE ||
+        api.cupsFinishDocument(http.get(), dest->name) != IPP_STATUS_OK) {
+        out.problem = QStringLiteral("The page could not be sent to the printer %1: %2.").arg(out.destination, lastError(api));
+        api.cupsCancelJob2(http.get(), dest->name, job, 0);
         return out;
     }
     out.printed = true;

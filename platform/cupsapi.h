@@ -1,0 +1,55 @@
+#pragma once
+// The print system's library is loaded the first time the program prints, not at every start:
+// libcups brings some twenty libraries of its own (TLS, Kerberos, service discovery and their
+// helpers), which cost each start about 6 ms and 3 MiB while only printing needs them (bench/
+// measures it). The platform library is therefore not linked against libcups; printing calls it
+// through the function pointers below, looked up in the library on first use.
+#include <cups/cups.h>
+
+#include <QString>
+
+namespace platform::cups {
+
+// Every libcups function that printing calls. Each member of Api keeps the library's name and
+// takes its type from the library's own declaration in cups.h, so a call through it is checked
+// as a direct call would be.
+#define FIB_CUPS_FUNCTIONS(F)                                                                      \
+    F(cupsServer)                                                                                  \
+    F(ippPort)                                                                                     \
+    F(cupsEncryption)                                                                              \
+    F(httpConnect2)                                                                                \
+    F(httpSetTimeout)                                                                              \
+    F(httpClose)                                                                                   \
+    F(ippNewRequest)                                                                               \
+    F(ippDelete)                                                                                   \
+    F(ippAddString)                                                                                \
+    F(ippAddStrings)                                                                               \
+    F(ippFindAttribute)                                                                            \
+    F(ippGetString)                                                                                \
+    F(ippGetCollection)                                                                            \
+    F(ippGetInteger)                                                                               \
+    F(cupsDoRequest)                                                                               \
+    F(cupsLastError)                                                                               \
+    F(cupsLastErrorString)                                                                         \
+    F(cupsGetNamedDest)                                                                            \
+    F(cupsFreeDests)                                                                               \
+    F(cupsGetOption)                                                                               \
+    F(cupsCreateJob)                                                                               \
+    F(cupsStartDocument)                                                                           \
+    F(cupsWriteRequestData)                                                                        \
+    F(cupsFinishDocument)                                                                          \
+    F(cupsCancelJob2)
+
+struct Api {
+#define FIB_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
+    FIB_CUPS_FUNCTIONS(FIB_CUPS_MEMBER)
+#undef FIB_CUPS_MEMBER
+};
+
+// The library's functions, loaded on the first call and kept for the life of the program; null
+// when the library or one of its functions cannot be found, and loadProblem() then says why in
+// the loader's words.
+const Api *load();
+QString loadProblem();
+
+} // namespace platform::cups
