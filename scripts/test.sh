@@ -5,6 +5,9 @@
 # Then the same suites again, built with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer with leak checking, plus the fuzz target on the note for a bounded
 # time (FIB_FUZZ_SECONDS, 60 by default). Any sanitizer report fails the run.
+#
+#   bash scripts/test.sh           everything, as CI runs it
+#   bash scripts/test.sh --quick   the normal build and the fast offscreen suites (ctest -L unit)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,9 +15,16 @@ bash scripts/install-deps.sh --test
 jobs=$(nproc)
 status=0
 
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
 echo "== Build and tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build-test -j "$jobs"
+if [ $quick = 1 ]; then
+  (cd build-test && ctest --output-on-failure -j "$jobs" -L unit)
+  exit
+fi
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
 echo "== Build and tests under AddressSanitizer + UndefinedBehaviorSanitizer, with the fuzz target"
