@@ -173,6 +173,35 @@ QImage scriptWord(const QString &text, const QRect &box, std::optional<double> b
                               .toStdString());
 }
 
+// The font's y drops its tail straight down through the last line, and its foot would land in
+// the box of the signature label (from x 83, y 267), which is painted white over the template.
+// So below the line the tail is drawn by hand: it swings down and back to the left under "el",
+// thinning out as a quick pen does, and its two lowest rows lie left of that box.
+void sweepTailOfY(QImage &ink)
+{
+    const QPoint at(66, 261); // the first row under the line
+    static const QImage tail = pic::fromMap({
+        "...........................0000",
+        "..........................00000",
+        ".........................00000.",
+        ".......................000000..",
+        "....................0000000....",
+        "...............000000000.......",
+        ".......0000000000..............",
+        "000000000000...................",
+    });
+    const QRect below(at, QPoint(100, 268)); // under the line, between "l" and "Y"
+    for (int x = below.left(); x <= below.right(); ++x) {
+        const bool drawn = x - at.x() < tail.width() && pic::colourAt(tail, x - at.x(), 0) == pic::Black;
+        if ((pic::colourAt(ink, x, at.y()) == pic::Black) != drawn)
+            throw pic::CannotDraw("the y of \"Sincerely Yours,\" no longer leaves the line where its tail is drawn");
+    }
+    for (int y = below.top(); y <= below.bottom(); ++y)
+        for (int x = below.left(); x <= below.right(); ++x)
+            ink.setPixel(x, y, pic::rgb(pic::White));
+    stamp(ink, tail, at);
+}
+
 // A little cartoon person waving from the bottom corner, standing over the margin; the
 // legs run off the bottom of the paper.
 const QImage &figure()
@@ -233,7 +262,9 @@ QImage pictures::noteTemplate()
     stamp(note, scriptWord(QStringLiteral("Dear"), QRect(QPoint(25, 27), QPoint(66, 47))));
     stamp(note, scriptWord(QStringLiteral("Please excuse"), QRect(QPoint(24, 65), QPoint(129, 85))));
     // Sits on the last line with its descenders hanging through it.
-    stamp(note, scriptWord(QStringLiteral("Sincerely Yours,"), QRect(QPoint(23, 237), QPoint(159, 268)), 259.0));
+    QImage closing = scriptWord(QStringLiteral("Sincerely Yours,"), QRect(QPoint(23, 237), QPoint(159, 268)), 259.0);
+    sweepTailOfY(closing);
+    stamp(note, closing);
     stamp(note, figure(), QPoint(11, 266));
     return note;
 }
