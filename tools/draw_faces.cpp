@@ -3,6 +3,7 @@
 // ends beside his mouth; the two talking frames differ only inside the mouth, so flipping
 // between them moves nothing else.
 #include "pic.h"
+#include "pictures.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -185,16 +186,16 @@ Shade shadeHead()
 // Bands of skin tone, darkest first: brown (dark red dithered with dark yellow) in shadow,
 // orange (red dithered with yellow) in the light.
 struct Tone {
-    int a, b, level;
+    Colour a, b;
+    int level;
 };
 constexpr Tone kSkin[] = {
     {DarkRed, DarkRed, 0}, {DarkRed, DarkYellow, 8}, {Red, DarkRed, 8}, {Red, Yellow, 5},
     {Red, Yellow, 8},      {Red, Yellow, 11},
 };
 constexpr int kBands = int(sizeof kSkin / sizeof kSkin[0]);
-constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
-int toneColour(const Tone &t, int x, int y) { return kBayer[y & 3][x & 3] < t.level ? t.b : t.a; }
+Colour toneColour(const Tone &t, int x, int y) { return pick(x, y, t.a, t.b, t.level); }
 
 void paintSkin(QImage &img, const Shade &s, const QPainterPath &darker, const QPainterPath &only)
 {
@@ -400,7 +401,9 @@ void drawBalloon(QImage &img)
     p.drawPath(balloonShape());
 }
 
-QImage drawBalloonFrame()
+} // namespace
+
+QImage pictures::balloon()
 {
     QImage img = canvas(W, H, DarkGrey);
     drawHead(img, Eyes::Open, Mouth::Frown);
@@ -408,23 +411,23 @@ QImage drawBalloonFrame()
     return img;
 }
 
-QImage drawTalkA()
+QImage pictures::talkA()
 {
     QImage img = canvas(W, H, DarkGrey);
     drawHead(img, Eyes::Slits, Mouth::Open);
     return img;
 }
 
-QImage drawTalkB()
+QImage pictures::talkB()
 {
-    QImage img = drawTalkA();
+    QImage img = talkA();
     Painter p(&img);
     p.drawImage(kMouthBox.topLeft(), kHalfOpenMouth);
     return img;
 }
 
 // The same cross face, front on, for the window and the About button: white lights on dark red.
-QImage drawIcon()
+QImage pictures::icon()
 {
     return fromMap({
         "...........1111111111...........",
@@ -461,9 +464,3 @@ QImage drawIcon()
         "...........1111111111...........",
     });
 }
-
-const pic::Register balloon("balloon.bmp", drawBalloonFrame);
-const pic::Register talkA("talk_a.bmp", drawTalkA);
-const pic::Register talkB("talk_b.bmp", drawTalkB);
-const pic::Register icon("fibwright.ico", drawIcon);
-} // namespace

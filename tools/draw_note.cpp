@@ -1,4 +1,5 @@
 #include "pic.h"
+#include "pictures.h"
 
 #include <QFont>
 #include <QPainterPath>
@@ -20,7 +21,7 @@ QRect inkBox(const QImage &img)
     int l = img.width(), t = img.height(), r = -1, b = -1;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (pic::indexAt(img, x, y) == pic::Black) {
+            if (pic::colourAt(img, x, y) == pic::Black) {
                 l = std::min(l, x);
                 r = std::max(r, x);
                 t = std::min(t, y);
@@ -29,12 +30,17 @@ QRect inkBox(const QImage &img)
     return r < 0 ? QRect() : QRect(QPoint(l, t), QPoint(r, b));
 }
 
+QString span(const QRect &box)
+{
+    return QStringLiteral("x %1-%2, y %3-%4").arg(box.left()).arg(box.right()).arg(box.top()).arg(box.bottom());
+}
+
 // Copies only the black pixels of `ink`, so the paper, margin and lines show around the strokes.
 void stamp(QImage &note, const QImage &ink, QPoint offset = {})
 {
     for (int y = 0; y < ink.height(); ++y)
         for (int x = 0; x < ink.width(); ++x)
-            if (pic::indexAt(ink, x, y) == pic::Black)
+            if (pic::colourAt(ink, x, y) == pic::Black)
                 pic::plot(note, x + offset.x(), y + offset.y(), pic::Black);
 }
 
@@ -93,10 +99,8 @@ void heading(QImage &note, const QRect &box)
                 best = ink;
         }
     }
-    if (!best) {
-        qWarning("note: no size of the heading font fits %dx%d", box.width(), box.height());
-        best = headingInk(14, -0.25);
-    }
+    if (!best)
+        throw pic::CannotDraw(QStringLiteral("no size and spacing of the heading font make it span %1").arg(span(box)).toStdString());
     stamp(note, *best, box.topLeft() - inkBox(*best).topLeft());
 }
 
@@ -137,7 +141,7 @@ QImage scriptInk(const QPainterPath &outline)
     const QImage thin = ink;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 1; x < kWidth; ++x)
-            if (pic::indexAt(thin, x - 1, y) == pic::Black)
+            if (pic::colourAt(thin, x - 1, y) == pic::Black)
                 ink.setPixel(x, y, pic::rgb(pic::Black));
     return ink;
 }
@@ -164,8 +168,38 @@ QImage scriptWord(const QString &text, const QRect &box, std::optional<double> b
         t += 0.3 * (box.top() - got.top());
         b += 0.3 * (box.bottom() - got.bottom());
     }
-    qWarning("note: \"%s\" does not fit its place", qPrintable(text));
-    return ink;
+    throw pic::CannotDraw(QStringLiteral("\"%1\" does not fit its place: its ink spans %2 instead of %3")
+                              .arg(text, span(inkBox(ink)), span(box))
+                              .toStdString());
+}
+
+// The font's y drops its tail straight down through the last line, and its foot would land in
+// the box of the signature label (from x 83, y 267), which is painted white over the template.
+// So below the line the tail is drawn by hand: it swings down and back to the left under "el",
+// thinning out as a quick pen does, and its two lowest rows lie left of that box.
+void sweepTailOfY(QImage &ink)
+{
+    const QPoint at(66, 261); // the first row under the line
+    static const QImage tail = pic::fromMap({
+        "...........................0000",
+        "..........................00000",
+        ".........................00000.",
+        ".......................000000..",
+        "....................0000000....",
+        "...............000000000.......",
+        ".......0000000000..............",
+        "000000000000...................",
+    });
+    const QRect below(at, QPoint(100, 268)); // under the line, between "l" and "Y"
+    for (int x = below.left(); x <= below.right(); ++x) {
+        const bool drawn = x - at.x() < tail.width() && pic::colourAt(tail, x - at.x(), 0) == pic::Black;
+        if ((pic::colourAt(ink, x, at.y()) == pic::Black) != drawn)
+            throw pic::CannotDraw("the y of \"Sincerely Yours,\" no longer leaves the line where its tail is drawn");
+    }
+    for (int y = below.top(); y <= below.bottom(); ++y)
+        for (int x = below.left(); x <= below.right(); ++x)
+            ink.setPixel(x, y, pic::rgb(pic::White));
+    stamp(ink, tail, at);
 }
 
 // A little cartoon person waving from the bottom corner, standing over the margin; the
@@ -211,7 +245,9 @@ const QImage &figure()
     return map;
 }
 
-QImage drawNoteTemplate()
+} // namespace
+
+QImage pictures::noteTemplate()
 {
     QImage note = pic::canvas(kWidth, kHeight, pic::White);
     paperAndLines(note);
@@ -226,10 +262,9 @@ QImage drawNoteTemplate()
     stamp(note, scriptWord(QStringLiteral("Dear"), QRect(QPoint(25, 27), QPoint(66, 47))));
     stamp(note, scriptWord(QStringLiteral("Please excuse"), QRect(QPoint(24, 65), QPoint(129, 85))));
     // Sits on the last line with its descenders hanging through it.
-    stamp(note, scriptWord(QStringLiteral("Sincerely Yours,"), QRect(QPoint(23, 237), QPoint(159, 268)), 259.0));
+    QImage closing = scriptWord(QStringLiteral("Sincerely Yours,"), QRect(QPoint(23, 237), QPoint(159, 268)), 259.0);
+    sweepTailOfY(closing);
+    stamp(note, closing);
     stamp(note, figure(), QPoint(11, 266));
     return note;
 }
-
-const pic::Register note("note.bmp", drawNoteTemplate);
-} // namespace

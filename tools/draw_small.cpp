@@ -1,4 +1,5 @@
 #include "pic.h"
+#include "pictures.h"
 
 // The four button pictures of the main window and the two tiles of the Yes / No dialog, each a
 // pixel map with one hex digit a pixel: 0 black, 1 dark red, 2 dark green, 3 olive,
@@ -6,10 +7,8 @@
 // The buttons are raised: two pixels of white at the top and left, two of dark grey at the
 // bottom and right, meeting on the diagonal at the corners.
 
-namespace {
-
 // Exit: a yellow door swung out of a dark doorway, daylight lying on the floor behind it.
-QImage drawBtnExit()
+QImage pictures::btnExit()
 {
     return pic::fromMap({
         "ffffffffffffffffffffffffffffffff8",
@@ -49,7 +48,7 @@ QImage drawBtnExit()
 }
 
 // Make Excuses: a gloved hand holds up a ruled sheet by its lower edge.
-QImage drawBtnExcuse()
+QImage pictures::btnExcuse()
 {
     return pic::fromMap({
         "fffffffffffffffffffffffffffffff8",
@@ -89,7 +88,7 @@ QImage drawBtnExcuse()
 
 // Print Excuse: a pen that has just written a short blue stroke. It runs off the right edge,
 // so that side has no dark bevel.
-QImage drawBtnPrint()
+QImage pictures::btnPrint()
 {
     return pic::fromMap({
         "ffffffffffffffffffffffffffffffff",
@@ -128,7 +127,7 @@ QImage drawBtnPrint()
 }
 
 // About Me: a green question mark, lit from the upper left.
-QImage drawBtnAbout()
+QImage pictures::btnAbout()
 {
     return pic::fromMap({
         "ffffffffffffffffffffffffffffffff8",
@@ -169,7 +168,7 @@ QImage drawBtnAbout()
 
 // The dialog tiles are edged in black at the top and left, then white; dark grey on the right
 // (one pixel) and along the bottom (two).
-QImage drawTileYes()
+QImage pictures::tileYes()
 {
     return pic::fromMap({
         "0000000000000000000000000000",
@@ -203,7 +202,7 @@ QImage drawTileYes()
     });
 }
 
-QImage drawTileNo()
+QImage pictures::tileNo()
 {
     return pic::fromMap({
         "0000000000000000000000000000",
@@ -236,11 +235,3 @@ QImage drawTileNo()
         "0888888888888888888888888888",
     });
 }
-
-const pic::Register exitPicture("btn_exit.bmp", drawBtnExit);
-const pic::Register excusePicture("btn_excuse.bmp", drawBtnExcuse);
-const pic::Register printPicture("btn_print.bmp", drawBtnPrint);
-const pic::Register aboutPicture("btn_about.bmp", drawBtnAbout);
-const pic::Register yesTile("tile_yes.bmp", drawTileYes);
-const pic::Register noTile("tile_no.bmp", drawTileNo);
-} // namespace

@@ -3,6 +3,7 @@
 // stands in big grey letters at the top and the slogan sits on a white banner at the bottom.
 // The OK button covers about x 99..135, y 169..195, so nothing that matters is drawn there.
 #include "pic.h"
+#include "pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -15,9 +16,6 @@ namespace {
 using Path = QPainterPath;
 constexpr int W = 240, H = 240;
 constexpr int kDrop = 8;
-constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-int pick(int x, int y, int a, int b, int level) { return kBayer[y & 3][x & 3] < level ? b : a; }
 
 bool inside(const Path &p, int x, int y) { return p.contains(QPointF(x + 0.5, y + 0.5)); }
 
@@ -30,27 +28,30 @@ template <class F> void forEachPixel(const Path &p, F f)
                 f(x, y);
 }
 
-void fill(QImage &img, const Path &p, int a, int b = -1, int level = 0)
+// The shape filled with a dither of two colours, or with one.
+void fill(QImage &img, const Path &p, pic::Colour a, pic::Colour b, int level)
 {
-    forEachPixel(p, [&](int x, int y) { pic::plot(img, x, y, b < 0 ? a : pick(x, y, a, b, level)); });
+    forEachPixel(p, [&](int x, int y) { pic::plot(img, x, y, pic::pick(x, y, a, b, level)); });
 }
+void fill(QImage &img, const Path &p, pic::Colour c) { fill(img, p, c, c, 0); }
 
 // The pixels of the shape that lie within (dx, dy) of its edge on that side: a shadow band
 // along the bottom is band(.., 0, 3, ..), a highlight along the top band(.., 0, -2, ..).
-void band(QImage &img, const Path &p, int dx, int dy, int a, int b = -1, int level = 0)
+void band(QImage &img, const Path &p, int dx, int dy, pic::Colour a, pic::Colour b, int level)
 {
     forEachPixel(p, [&](int x, int y) {
         const int steps = std::max(std::abs(dx), std::abs(dy));
         for (int s = 1; s <= steps; ++s)
             if (!inside(p, x + dx * s / steps, y + dy * s / steps)) {
-                pic::plot(img, x, y, b < 0 ? a : pick(x, y, a, b, level));
+                pic::plot(img, x, y, pic::pick(x, y, a, b, level));
                 return;
             }
     });
 }
+void band(QImage &img, const Path &p, int dx, int dy, pic::Colour c) { band(img, p, dx, dy, c, c, 0); }
 
 // A 1-px outline on the inside of the shape, so fill and outline always meet exactly.
-void outline(QImage &img, const Path &p, int c)
+void outline(QImage &img, const Path &p, pic::Colour c)
 {
     forEachPixel(p, [&](int x, int y) {
         if (!inside(p, x - 1, y) || !inside(p, x + 1, y) || !inside(p, x, y - 1) || !inside(p, x, y + 1))
@@ -119,7 +120,7 @@ template <class F> void forEachInk(const QImage &mask, const QRect &bounds, int 
                 put(x - bounds.left() + left, y - bounds.top() + top);
 }
 
-void drawText(QImage &img, const QString &text, const QFont &font, int spacing, int centreX, int top, int c)
+void drawText(QImage &img, const QString &text, const QFont &font, int spacing, int centreX, int top, pic::Colour c)
 {
     QRect b;
     const QImage m = textMask(text, font, spacing, &b);
@@ -153,7 +154,7 @@ void titleLine(QImage &img, const QString &text, int top)
     for (int y = y0; y <= y1; ++y)
         for (int x = 0; x < W; ++x) {
             if (on(x, y)) {
-                int c = pic::LightGrey;
+                pic::Colour c = pic::LightGrey;
                 if (!on(x, y - 1) || !on(x - 1, y))
                     c = pic::White;
                 else if (!on(x, y + 1) || !on(x + 1, y))
@@ -417,7 +418,9 @@ void drawBanner(QImage &img)
     drawText(img, QStringLiteral("Software With A Bang!"), f, 0, 120, 210, pic::Black);
 }
 
-QImage drawSplash()
+} // namespace
+
+QImage pictures::splash()
 {
     QImage img = pic::canvas(W, H, pic::DarkRed);
     drawGround(img);
@@ -436,7 +439,7 @@ QImage drawSplash()
     for (int y = 0; y < 180; ++y)
         for (int x = 6; x < W; ++x)
             if (qAlpha(at(hand, x - 6, y - 5)))
-                pic::plot(img, x, y, pick(x, y, pic::DarkRed, pic::Black, 8));
+                pic::plot(img, x, y, pic::pick(x, y, pic::DarkRed, pic::Black, 8));
     const QImage *layers[] = {&hand, &air};
     for (const QImage *layer : layers)
         for (int y = 0; y < H; ++y)
@@ -449,7 +452,3 @@ QImage drawSplash()
     drawBanner(img);
     return img;
 }
-
-const pic::Register splash("splash.bmp", drawSplash);
-
-} // namespace

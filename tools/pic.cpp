@@ -46,14 +46,12 @@ bool putPixels(QByteArray &out, const QImage &image, QString *error)
     for (int y = image.height() - 1; y >= 0; --y) {
         QByteArray row(rowBytes, 0);
         for (int x = 0; x < image.width(); ++x) {
-            int idx = indexAt(image, x, y);
-            if (idx < 0) {
-                if (qAlpha(image.pixel(x, y)) != 0) {
-                    *error = QStringLiteral("pixel %1,%2 is not a palette colour").arg(x).arg(y);
-                    return false;
-                }
-                idx = 0;
+            const std::optional<Colour> c = colourAt(image, x, y);
+            if (!c && qAlpha(image.pixel(x, y)) != 0) {
+                *error = QStringLiteral("pixel %1,%2 is not a palette colour").arg(x).arg(y);
+                return false;
             }
+            const int idx = c.value_or(Black); // under the AND mask of an icon
             row[x / 2] = char(uchar(row[x / 2]) | (x % 2 ? idx : idx << 4));
         }
         out.append(row);
@@ -73,10 +71,10 @@ bool save(const QByteArray &data, const QString &path, QString *error)
 
 } // namespace
 
-QRgb rgb(int c) { return c < 0 ? 0u : kPalette[size_t(c)]; }
-QColor colour(int c) { return c < 0 ? QColor(Qt::transparent) : QColor(kPalette[size_t(c)]); }
+QRgb rgb(Colour c) { return c == Transparent ? 0u : kPalette[size_t(c)]; }
+QColor colour(Colour c) { return c == Transparent ? QColor(Qt::transparent) : QColor(kPalette[size_t(c)]); }
 
-QImage canvas(int width, int height, int fill)
+QImage canvas(int width, int height, Colour fill)
 {
     QImage img(width, height, QImage::Format_ARGB32);
     img.fill(rgb(fill));
@@ -84,7 +82,7 @@ QImage canvas(int width, int height, int fill)
 }
 
 Painter::Painter(QImage *image) : QPainter(image) { setRenderHint(QPainter::Antialiasing, false); }
-void Painter::pen(int c, int width)
+void Painter::pen(Colour c, int width)
 {
     QPen p(colour(c), width);
     p.setCapStyle(Qt::SquareCap);
@@ -92,7 +90,7 @@ void Painter::pen(int c, int width)
     setPen(p);
 }
 void Painter::noPen() { setPen(Qt::NoPen); }
-void Painter::brush(int c) { setBrush(colour(c)); }
+void Painter::brush(Colour c) { setBrush(colour(c)); }
 void Painter::noBrush() { setBrush(Qt::NoBrush); }
 
 QImage fromMap(std::initializer_list<const char *> rows)
@@ -113,52 +111,54 @@ QImage fromMap(std::initializer_list<const char *> rows)
             else if (ch >= 'A' && ch <= 'F')
                 idx = ch - 'A' + 10;
             if (idx >= 0)
-                img.setPixel(x, y, rgb(idx));
+                img.setPixel(x, y, rgb(Colour(idx)));
         }
         ++y;
     }
     return img;
 }
 
-void dither(QImage &image, const QPainterPath &area, int a, int b, int level)
+Colour pick(int x, int y, Colour a, Colour b, int level) { return kBayer[y & 3][x & 3] < level ? b : a; }
+
+void dither(QImage &image, const QPainterPath &area, Colour a, Colour b, int level)
 {
     const QRect box = area.boundingRect().toAlignedRect().intersected(image.rect());
     for (int y = box.top(); y <= box.bottom(); ++y)
         for (int x = box.left(); x <= box.right(); ++x)
             if (area.contains(QPointF(x + 0.5, y + 0.5)))
-                image.setPixel(x, y, rgb(kBayer[y & 3][x & 3] < level ? b : a));
+                image.setPixel(x, y, rgb(pick(x, y, a, b, level)));
 }
 
-void dither(QImage &image, const QRect &area, int a, int b, int level)
+void dither(QImage &image, const QRect &area, Colour a, Colour b, int level)
 {
     const QRect box = area.intersected(image.rect());
     for (int y = box.top(); y <= box.bottom(); ++y)
         for (int x = box.left(); x <= box.right(); ++x)
-            image.setPixel(x, y, rgb(kBayer[y & 3][x & 3] < level ? b : a));
+            image.setPixel(x, y, rgb(pick(x, y, a, b, level)));
 }
 
-void plot(QImage &image, int x, int y, int c)
+void plot(QImage &image, int x, int y, Colour c)
 {
     if (image.rect().contains(x, y))
         image.setPixel(x, y, rgb(c));
 }
 
-int indexAt(const QImage &image, int x, int y)
+std::optional<Colour> colourAt(const QImage &image, int x, int y)
 {
     const QRgb p = image.pixel(x, y);
     if (qAlpha(p) != 255)
-        return -1;
+        return std::nullopt;
     for (size_t i = 0; i < kPalette.size(); ++i)
         if ((kPalette[i] & 0xffffff) == (p & 0xffffff))
-            return int(i);
-    return -1;
+            return Colour(i);
+    return std::nullopt;
 }
 
 QString checkPalette(const QImage &image, bool allowTransparent)
 {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (indexAt(image, x, y) < 0 && !(allowTransparent && qAlpha(image.pixel(x, y)) == 0))
+            if (!colourAt(image, x, y) && !(allowTransparent && qAlpha(image.pixel(x, y)) == 0))
                 return QStringLiteral("pixel %1,%2 is #%3").arg(x).arg(y).arg(image.pixel(x, y), 8, 16, QLatin1Char('0'));
     return {};
 }
@@ -167,7 +167,7 @@ bool writeBmp4(const QImage &image, const QString &path, QString *error)
 {
     const QString stray = checkPalette(image);
     if (!stray.isEmpty()) {
-        *error = path + QStringLiteral(": ") + stray;
+        *error = stray;
         return false;
     }
     const quint32 rowBytes = quint32(((image.width() + 7) / 8) * 4);
@@ -188,7 +188,7 @@ bool writeIco4(const QImage &image, const QString &path, QString *error)
 {
     const QString stray = checkPalette(image, true);
     if (!stray.isEmpty()) {
-        *error = path + QStringLiteral(": ") + stray;
+        *error = stray;
         return false;
     }
     const int w = image.width(), h = image.height();
@@ -231,13 +231,5 @@ QImage enlarge(const QImage &image, int scale)
     }
     return out;
 }
-
-std::vector<Entry> &registry()
-{
-    static std::vector<Entry> entries;
-    return entries;
-}
-Register::Register(const char *file, QImage (*draw)()) { registry().push_back({file, draw}); }
-const std::vector<Entry> &registered() { return registry(); }
 
 } // namespace pic

@@ -7,7 +7,8 @@
 #include <QPainterPath>
 #include <QString>
 #include <initializer_list>
-#include <vector>
+#include <optional>
+#include <stdexcept>
 
 namespace pic {
 
@@ -17,18 +18,18 @@ enum Colour : int {
     Transparent = -1, // icons only
 };
 
-QRgb rgb(int colour);
-QColor colour(int colour);
+QRgb rgb(Colour c);
+QColor colour(Colour c);
 
 // A canvas filled with one palette colour (or fully transparent for an icon).
-QImage canvas(int width, int height, int fill);
+QImage canvas(int width, int height, Colour fill);
 
 // A painter on the canvas with antialiasing off, so every edge is a hard pixel edge.
 struct Painter : QPainter {
     explicit Painter(QImage *image);
-    void pen(int c, int width = 1);
+    void pen(Colour c, int width = 1);
     void noPen();
-    void brush(int c);
+    void brush(Colour c);
     void noBrush();
 };
 
@@ -36,16 +37,20 @@ struct Painter : QPainter {
 // palette index, '.' or ' ' is transparent (icons only).
 QImage fromMap(std::initializer_list<const char *> rows);
 
-// Fills the pixels inside `area` with an ordered (4x4 Bayer) dither of two colours:
-// level 0 is all `a`, level 16 all `b`, level 8 a checkerboard.
-void dither(QImage &image, const QPainterPath &area, int a, int b, int level);
-void dither(QImage &image, const QRect &area, int a, int b, int level);
+// The colour of pixel (x, y) in an ordered (4x4 Bayer) dither of two colours: level 0 is all
+// `a`, level 16 all `b`, level 8 a checkerboard. The pattern is fixed to the picture's pixel
+// grid, so neighbouring areas of one mix join without a seam.
+Colour pick(int x, int y, Colour a, Colour b, int level);
+
+// Fills the pixels inside `area` with that dither.
+void dither(QImage &image, const QPainterPath &area, Colour a, Colour b, int level);
+void dither(QImage &image, const QRect &area, Colour a, Colour b, int level);
 
 // Sets one pixel (clipped to the picture).
-void plot(QImage &image, int x, int y, int c);
+void plot(QImage &image, int x, int y, Colour c);
 
-// Palette index of a pixel, or -1 where it is transparent / not a palette colour.
-int indexAt(const QImage &image, int x, int y);
+// The palette colour of a pixel; none where it is transparent or not a palette colour.
+std::optional<Colour> colourAt(const QImage &image, int x, int y);
 
 // Returns an empty string if every pixel is a palette colour (transparent allowed when
 // `allowTransparent`), else a description of the first stray pixel.
@@ -58,15 +63,10 @@ bool writeIco4(const QImage &image, const QString &path, QString *error);
 // as ARGB32 so that transparency survives.
 QImage enlarge(const QImage &image, int scale);
 
-// Each drawing file registers its pictures with a static Register object; the picture tool
-// writes whatever is registered, the icon as ICO and everything else as BMP.
-struct Register {
-    Register(const char *file, QImage (*draw)());
+// A drawing throws this when the picture cannot be drawn as described (a word that does not
+// fit its place, say); the picture tool names the picture and fails.
+struct CannotDraw : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
-struct Entry {
-    const char *file;
-    QImage (*draw)();
-};
-const std::vector<Entry> &registered();
 
 } // namespace pic

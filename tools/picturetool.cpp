@@ -1,12 +1,52 @@
 #include "pic.h"
+#include "pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
+struct Picture {
+    const char *file;
+    QImage (*draw)();
+};
+
+// Every picture of the program, written as ICO where the name says so and as BMP otherwise.
+constexpr Picture kPictures[] = {
+    {"balloon.bmp", pictures::balloon},
+    {"talk_a.bmp", pictures::talkA},
+    {"talk_b.bmp", pictures::talkB},
+    {"fibwright.ico", pictures::icon},
+    {"splash.bmp", pictures::splash},
+    {"note.bmp", pictures::noteTemplate},
+    {"btn_exit.bmp", pictures::btnExit},
+    {"btn_excuse.bmp", pictures::btnExcuse},
+    {"btn_print.bmp", pictures::btnPrint},
+    {"btn_about.bmp", pictures::btnAbout},
+    {"tile_yes.bmp", pictures::tileYes},
+    {"tile_no.bmp", pictures::tileNo},
+};
+
+// Draws one picture and writes it into `out`; on failure, says why on stderr.
+bool drawAndWrite(const Picture &picture, const QDir &out)
+{
+    const QString file = QString::fromLatin1(picture.file);
+    QString error;
+    try {
+        const QImage image = picture.draw();
+        const QString path = out.filePath(file);
+        if (file.endsWith(QLatin1String(".ico")) ? pic::writeIco4(image, path, &error) : pic::writeBmp4(image, path, &error))
+            return true;
+    } catch (const pic::CannotDraw &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    std::fprintf(stderr, "picturetool: %s: %s\n", picture.file, qPrintable(error));
+    return false;
+}
 
 // Writes `source` (any picture Qt reads, here the icon) as a PNG `scale` times as large, for
 // the desktop's icon theme, which wants PNGs of several sizes.
@@ -28,7 +68,7 @@ int writePng(const char *source, const char *target, const char *scaleText)
 
 } // namespace
 
-// Writes every registered picture into the folder given, or only those named after it;
+// Writes every picture into the folder given, or only those named after it;
 // with --png, one picture enlarged into a PNG.
 int main(int argc, char **argv)
 {
@@ -45,18 +85,13 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; ++i)
         only << QString::fromLocal8Bit(argv[i]);
     int failures = 0;
-    for (const pic::Entry &e : pic::registered()) {
-        const QString file = QString::fromLatin1(e.file);
-        if (!only.isEmpty() && !only.contains(file))
-            continue;
-        QString error;
-        const QImage image = e.draw();
-        const bool ok = file.endsWith(QLatin1String(".ico")) ? pic::writeIco4(image, out.filePath(file), &error)
-                                                             : pic::writeBmp4(image, out.filePath(file), &error);
-        if (!ok) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+    for (const QString &file : only)
+        if (std::none_of(std::begin(kPictures), std::end(kPictures), [&](const Picture &p) { return file == QLatin1String(p.file); })) {
+            std::fprintf(stderr, "picturetool: there is no picture %s\n", qPrintable(file));
             ++failures;
         }
-    }
+    for (const Picture &picture : kPictures)
+        if (only.isEmpty() || only.contains(QLatin1String(picture.file)))
+            failures += !drawAndWrite(picture, out);
     return failures ? 1 : 0;
 }

@@ -19,6 +19,28 @@ bool isRuledRow(int y)
     return false;
 }
 
+// The note window's label boxes as designed (tests/data/layouts.tsv), by control name.
+QMap<QString, QRect> noteLabelBoxes()
+{
+    QMap<QString, QRect> boxes;
+    QStringList columns;
+    for (const QString &line : testutil::readLines(testutil::dataPath(QStringLiteral("layouts.tsv")))) {
+        if (line.startsWith(QLatin1String("# window\t"))) {
+            columns = line.mid(2).split(QLatin1Char('\t'));
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        auto field = [&](const char *name) { return f.value(columns.indexOf(QLatin1String(name))); };
+        if (field("window") != QLatin1String("excuseme") || field("kind") != QLatin1String("label"))
+            continue;
+        auto px = [&](const char *name) { return qRound(field(name).toDouble()); };
+        boxes.insert(field("control"), QRect(px("left_px"), px("top_px"), px("width_px"), px("height_px")));
+    }
+    return boxes;
+}
+
 // Extent of the black pixels inside `area`.
 QRect blackBox(const QImage &img, const QRegion &area)
 {
@@ -180,6 +202,33 @@ private slots:
         QVERIFY2(lonely * 10 < ink, qPrintable(QStringLiteral("%1 of %2 ink pixels are 1 px wide").arg(lonely).arg(ink)));
         const int area = box.width() * box.height();
         QVERIFY2(ink * 10 > area && ink * 2 < area, qPrintable(QStringLiteral("%1 ink pixels in %2").arg(ink).arg(area)));
+    }
+
+    // The note window lays its labels over the template, and an opaque label paints its whole
+    // box white even with no caption: whatever ink lies under one is never seen. The one piece
+    // that may be covered is the right-hand end of the heading rule, under lblDeskOf. lblReason
+    // is transparent by design (the reason is written on the ruled lines), so it hides nothing.
+    void opaqueLabelsHideNoInk_data()
+    {
+        QTest::addColumn<QRect>("box");
+        const QMap<QString, QRect> boxes = noteLabelBoxes();
+        QCOMPARE(boxes.keys(), QStringList({"lblDeskOf", "lblFrom", "lblReason", "lblSincerely", "lblTo"}));
+        for (auto it = boxes.cbegin(); it != boxes.cend(); ++it)
+            if (it.key() != QLatin1String("lblReason"))
+                QTest::newRow(qPrintable(it.key())) << it.value();
+    }
+    void opaqueLabelsHideNoInk()
+    {
+        QFETCH(QRect, box);
+        const QRect headingRule(QPoint(34, 18), QPoint(215, 18));
+        QStringList hidden;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (at(note, x, y) != kWhite && !headingRule.contains(x, y))
+                    hidden << QStringLiteral("%1,%2").arg(x).arg(y);
+        QVERIFY2(hidden.isEmpty(), qPrintable(QStringLiteral("%1 pixels of ink under the box: %2")
+                                                  .arg(hidden.size())
+                                                  .arg(hidden.mid(0, 12).join(QLatin1Char(' ')))));
     }
 
     // Room for the labels of the note and for the signature.
