@@ -33,7 +33,7 @@ public:
 
     void centre()
     {
-        const QMargins m = frameMargins();
+        const QMargins m = learnFrame();
         const qreal ratio = w_.devicePixelRatio();
         const QSizeF outer = QSizeF(w_.width() + (m.left() + m.right()) / ratio,
                                     w_.height() + (m.top() + m.bottom()) / ratio) *
@@ -69,8 +69,10 @@ protected:
     }
 
 private:
-    // The window manager's frame around the window, in device pixels.
-    QMargins frameMargins()
+    // The window manager's frame around the window, in device pixels. Before the window is first
+    // shown this makes its native window and asks the window manager, which may take up to half a
+    // second where the window manager is slow to answer.
+    QMargins learnFrame()
     {
         guessed_ = false;
         w_.layout()->invalidate(); // the menu bar may have changed the window's height since
