@@ -321,8 +321,15 @@ void tst_note::dialogFocusAndTabOrder()
         order << QApplication::focusWidget()->objectName();
     }
     QCOMPARE(order, (QStringList{"txtWhoFrom", "txtTo", "txtDesk", "DBPush1", "DBPush2"}));
-    for (auto *w : {static_cast<QWidget *>(d.txtWhoFrom), static_cast<QWidget *>(d.DBPush1), static_cast<QWidget *>(d.DBPush2)})
-        QVERIFY(!QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).isEmpty());
+    // A screen reader names each field by its question, and each button by its caption.
+    const struct {
+        QWidget *w;
+        const char *name;
+    } named[] = {{d.txtWhoFrom, "This Note Excuses:"}, {d.txtTo, "This Excuse Is Being Sent To:"},
+                 {d.txtDesk, "This Excuse Is From The Desk Of:"}, {d.DBPush1, "Yes, I Want This Excuse"},
+                 {d.DBPush2, "No, Don't Give This Excuse"}, {p.note().DBPush1, "Hi"}, {p.note().DBPush2, "Bye"}};
+    for (const auto &n : named)
+        QCOMPARE(QAccessible::queryAccessibleInterface(n.w)->text(QAccessible::Name), QString::fromUtf8(n.name));
 }
 
 QTEST_MAIN(tst_note)
