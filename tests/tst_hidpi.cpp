@@ -2,7 +2,6 @@
 // at a ratio of 1: every picture, line and frame pixel becomes a 2 x 2 block of its own colour;
 // text is drawn anew at twice its size, on the same lines and in the same places.
 #include "main/main.h"
-#include "excuse/excuses.h"
 #include "fixture.h"
 #include "help/frmhelp.h"
 #include "note/excuseme.h"
@@ -218,8 +217,7 @@ void tst_hidpi::textDrawnAtTwiceItsSize()
     }
     // Every excuse, in the balloon and on the note: a line too wide at 2 would be cut off at the
     // label's edge, a line broken elsewhere would put its ink elsewhere.
-    for (const std::string_view excuse : fib::kExcuseTexts) {
-        const QString text = QString::fromLatin1(excuse.data(), qsizetype(excuse.size()));
+    for (const QString &text : readLines(dataPath(QStringLiteral("excuses.txt")))) {
         m.Label1->setCaption(text);
         p.note().lblReason->setCaption(QLatin1Char('`') + text + QLatin1Char('\''));
         for (platform::Label *l : {m.Label1, p.note().lblReason}) {

@@ -1,5 +1,4 @@
 #include "windows/centerform.h"
-#include "excuse/excuses.h"
 #include "fixture.h"
 #include "help/frmhelp.h"
 #include "note/excuseme.h"
@@ -198,8 +197,9 @@ void tst_main::everyExcuseFitsTheBalloon()
     Started s;
     platform::Label *l = s.main().Label1;
     const QFontMetrics fm(l->font());
-    for (size_t i = 0; i < fib::kExcuseTexts.size(); ++i) {
-        l->setCaption(QString::fromLatin1(fib::kExcuseTexts[i].data(), qsizetype(fib::kExcuseTexts[i].size())));
+    const QStringList excuses = readLines(dataPath(QStringLiteral("excuses.txt")));
+    for (qsizetype i = 0; i < excuses.size(); ++i) {
+        l->setCaption(excuses[i]);
         const QStringList lines = l->lines();
         QVERIFY2(lines.size() * fm.height() <= l->height(), qPrintable(QStringLiteral("excuse %1 needs %2 lines").arg(i + 1).arg(lines.size())));
         for (const QString &line : lines)

@@ -1,4 +1,3 @@
-#include "excuse/excuses.h"
 #include "fixture.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
@@ -222,8 +221,7 @@ void tst_note::everyExcuseFitsTheReasonBox()
     Started s;
     platform::Label *l = s.program.note().lblReason;
     QStringList texts{QStringLiteral("Go Ahead, Make An Excuse!!"), QStringLiteral("Go Ahead, Make An Excuse!")};
-    for (auto t : fib::kExcuseTexts)
-        texts << QString::fromLatin1(t.data(), qsizetype(t.size()));
+    texts << readLines(dataPath(QStringLiteral("excuses.txt")));
     const QFontMetrics fm(l->font());
     for (const QString &t : texts) {
         l->setCaption(QLatin1Char('`') + t + QLatin1Char('\''));
