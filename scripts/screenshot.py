@@ -10,10 +10,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import test_main_window as mw  # noqa: E402
 import xsession  # noqa: E402
-from xsession import settle, wait_until  # noqa: E402
+from xsession import wait_pixels, wait_until  # noqa: E402
 
-MAKE_EXCUSES = (58, 21)  # centre of the button in Main's client area, at 96 DPI
+MAKE_EXCUSES = ("Main", "DBPush2")
 
 
 def main():
@@ -29,12 +30,17 @@ def main():
         app = x.launch(os.path.abspath(args.binary))
         main_win = x.wait_window("Fibwright 1.23", app.pid)
         wait_until(lambda: x.frame(main_win) != main_win, "Main to be framed")
-        settle(0.5)
-        g = x.geometry(main_win)
-        client_h = 282 * scale
-        x.click(g.x + MAKE_EXCUSES[0] * scale, g.y + g.h - client_h + MAKE_EXCUSES[1] * scale)
+        x.wait_painted(app, main_win, "Main", 0)
+        since = app.mark()
+        x.click_control(main_win, *MAKE_EXCUSES, scale=scale)
         x.move_pointer(0, x.screen[1] - 1)  # no tooltip in the picture
-        settle(1.0)
+        # The talking runs inside the click; the home layout with the excuse is painted once it
+        # has ended, and shows no window: its pixels say when.
+        app.wait_log(r"^fibwright\.request: end: excuse \d+$", since, "the end of the request")
+
+        wait_pixels(lambda: x.client_shot(main_win, "Main", "main", scale),
+                    lambda shot: mw.home_layout_problems(*shot), "the home layout after the excuse")
+        x.ping(main_win)
         x.x("import", "-window", str(x.frame(main_win)), os.path.abspath(args.out))
         app.stop()
     print("wrote", args.out)

@@ -7,34 +7,24 @@ The same session shows the program at 96 DPI first (Xft.dpi 96) and takes each w
 the reference for 192."""
 import os
 import socket
-import time
 
 from PIL import Image
 
+import test_main_window as mw
 import xsession
-from xsession import SessionTest, settle, wait_until
+from xsession import WINDOWS, SessionTest, count, dark, wait_pixels, wait_until
 
 SCALE = 2
-DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
-# Where the program is clicked, in layout pixels of the client area (as in test_windows.py).
-MAKE_EXCUSES = (58, 21)
-PRINT_EXCUSE = (97, 21)
-ABOUT_ME = (136, 21)
-EXIT = (19, 21)
-OK_BUTTON = (118, 224)
-HELP_RETURN = (227, 266)
-DIALOG_YES = (104, 54)
-NOTE_HI = (46, 273)
-
-# Each window's screenshot: its X window, and whether a 1-px frame of its own surrounds the
-# client area. Main's X window also holds the menu bar above the client area.
-WINDOWS = {
-    "Main": {"client": (242, 282), "border": 0},
-    "frmHelp": {"client": (480, 294), "border": 1},
-    "frmExcuseInfo": {"client": (208, 184), "border": 0},
-    "excuseme": {"client": (374, 300), "border": 1},
-}
+# What the program is clicked on.
+MAKE_EXCUSES = ("Main", "DBPush2")
+PRINT_EXCUSE = ("Main", "DBPush4")
+ABOUT_ME = ("Main", "DBPush3")
+EXIT = ("Main", "DBPush1")
+OK_BUTTON = ("Main", "Command1")
+HELP_RETURN = ("frmHelp", "DBPush1")
+DIALOG_YES = ("frmExcuseInfo", "DBPush1")
+NOTE_HI = ("excuseme", "DBPush1")
 
 # What is drawn anew at each scale rather than enlarged: text (labels, text boxes, captions) and
 # Qt's stock push button. (window, shot, controls; a control may name a part of itself.)
@@ -53,19 +43,6 @@ INK = [("main-home", "Label1"), ("main-home", "Label2"), ("main-about", "Label3"
        ("help", "lblReveal"), ("dialog", "lblWhoTo"), ("note", "lblReason"), ("note", "lblFrom")]
 
 
-def layout_rects():
-    """(window, control) -> (x, y, w, h) in layout pixels, from the design table."""
-    rects = {}
-    with open(os.path.join(DATA, "layouts.tsv")) as f:
-        for line in f:
-            if line.startswith("#") or not line.strip():
-                continue
-            cols = line.rstrip("\n").split("\t")
-            x, y, w, h = (float(v) for v in cols[7:11])
-            rects[(cols[0], cols[1])] = (int(x), int(y), int(w + 0.999), int(h + 0.999))
-    return rects
-
-
 class Shot:
     """A window's screenshot, cropped to its X window."""
 
@@ -82,7 +59,7 @@ class HiDpiTest(SessionTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.rects = layout_rects()
+        cls.rects = xsession.layout_rects()
         cls.shots = {}
         try:
             for dpi in (96, 192):
@@ -110,15 +87,9 @@ class HiDpiTest(SessionTest):
         try:
             main = x.wait_window("Fibwright 1.23", app.pid)
             wait_until(lambda: x.frame(main) != main, "Main to be framed")
-            settle(0.5)
 
-            def origin():
-                g = x.geometry(main)
-                return g.x, g.y + g.h - 282 * s
-
-            def click_main(pos):
-                ox, oy = origin()
-                x.click(ox + pos[0] * s, oy + pos[1] * s)
+            def click(win, control):
+                x.click_control(win, *control, scale=s)
 
             def only_window():
                 def one():
@@ -126,61 +97,93 @@ class HiDpiTest(SessionTest):
                     return wins[0] if len(wins) == 1 else None
                 return wait_until(one, "one window of the program on screen")
 
+            def main_shows(what, problems):
+                """Waits until Main's client area passes the 96-DPI checks of test_main_window,
+                scaled, and what the program drew up to then has reached the X server: for a
+                layout change that shows no window, the pixels are the only sign."""
+                wait_pixels(lambda: x.client_shot(main, "Main", "%s-wait-%d" % (what, dpi), s),
+                            lambda shot: problems(*shot), "%s at %d DPI" % (what, dpi))
+                x.ping(main)
+
             def take(name, win):
-                settle(0.5)
                 g = x.geometry(win)
                 shots[name] = Shot(x.screenshot("%s-%d" % (name, dpi)), g)
                 shots[name].outer = x.outer(win)
                 shots[name].extents = x.frame_extents(win)
                 return g
 
+            x.wait_painted(app, main, "Main", 0)
             take("main-home", main)
 
-            # A tooltip: the pointer rests on Exit.
-            ox, oy = origin()
-            x.move_pointer(ox + EXIT[0] * s, oy + EXIT[1] * s)
+            # A tooltip: the pointer rests on Exit. It is the toolkit's own window, with no
+            # trace: its pixels say it is drawn.
+            x.move_pointer(*x.control_point(main, *EXIT, scale=s))
             tip = wait_until(lambda: ([w for w in x.visible(app.pid) if w != main] or [None])[0],
                              "the tooltip of Exit")
+            wait_pixels(lambda: (x.geometry(tip), x.screenshot("tooltip-wait-%d" % dpi)),
+                        lambda t: mw.tooltip_problems(t[1], t[0]), "the tooltip of Exit at %d DPI" % dpi)
+            x.ping(tip)
             take("tooltip", tip)
+            ox, oy = x.client_origin(main, "Main", s)
             x.move_pointer(ox + 120 * s, oy + 200 * s)
             wait_until(lambda: x.visible(app.pid) == [main], "the tooltip to go")
 
-            click_main(ABOUT_ME)
+            click(main, ABOUT_ME)
+            main_shows("main-about", mw.about_layout_problems)
             take("main-about", main)
-            click_main(OK_BUTTON)
-            settle(0.5)
+            # Alt+H below works only once OK has brought the home layout back.
+            click(main, OK_BUTTON)
+            main_shows("main-after-ok", mw.home_layout_problems)
 
             x.activate(main)
+            since = app.mark()
             x.key("alt+h")
             help_win = only_window()
-            g = take("help", help_win)
-            x.click(g.x + (1 + HELP_RETURN[0]) * s, g.y + (1 + HELP_RETURN[1]) * s)
+            x.wait_painted(app, help_win, "frmHelp", since)
+            take("help", help_win)
+            since = app.mark()
+            click(help_win, HELP_RETURN)
             wait_until(lambda: x.visible(app.pid) == [main], "Main back from help")
-            settle(0.5)
+            x.wait_painted(app, main, "Main", since)
 
-            click_main(PRINT_EXCUSE)
+            since = app.mark()
+            click(main, PRINT_EXCUSE)
             dialog = x.wait_window("Excuse Information", app.pid)
             wait_until(lambda: x.frame(dialog) != dialog, "the dialog to be framed")
-            g = take("dialog", dialog)
+            x.wait_painted(app, dialog, "frmExcuseInfo", since)
+            take("dialog", dialog)
+            x.wait_focus(dialog)
             x.type("Ada Lovelace")  # into the first field, which has the focus; it signs the note
-            x.click(g.x + DIALOG_YES[0] * s, g.y + DIALOG_YES[1] * s)
+            since = app.mark()
+            click(dialog, DIALOG_YES)
             note = only_window()
-            g = take("note", note)
-            x.click(g.x + (1 + NOTE_HI[0]) * s, g.y + (1 + NOTE_HI[1]) * s)
+            x.wait_painted(app, note, "excuseme", since)
+            take("note", note)
+            since = app.mark()
+            click(note, NOTE_HI)
 
             def message():
                 others = [w for w in x.visible(app.pid) if w != main]
                 return others[0] if main in x.visible(app.pid) and len(others) == 1 else None
             msg = wait_until(message, "Main and the message of the failed print")
+            wait_until(lambda: x.frame(main) != main, "Main to be framed again")
+            x.wait_painted(app, main, "Main", since)
+            # The message box is the toolkit's own, with no trace: its text says it is drawn.
+            wait_pixels(lambda: (x.geometry(msg), x.screenshot("message-wait-%d" % dpi)),
+                        lambda t: [] if count(t[1], t[0].rect, dark) > 100 else ["no text in the message box"],
+                        "the message of the failed print at %d DPI" % dpi)
+            x.ping(msg)
             take("message", msg)
             take("main-after-hi", main)
             x.activate(msg)
             x.key("Return")
             wait_until(lambda: x.visible(app.pid) == [main], "the message to close")
-            settle(0.5)
 
-            click_main(MAKE_EXCUSES)
-            time.sleep(1.5)  # the talking runs inside the click
+            since = app.mark()
+            click(main, MAKE_EXCUSES)
+            # The talking runs inside the click; the home layout is painted once it has ended.
+            app.wait_log(r"^fibwright\.request: end: excuse \d+$", since, "the end of the request")
+            main_shows("main-excuse", mw.home_layout_problems)
             take("main-excuse", main)
         finally:
             app.stop()

@@ -7,30 +7,29 @@ import unittest
 
 import xsession
 from xsession import (DARK_GREY, LIGHT_GREY, TIP_YELLOW, WHITE, SessionTest,
-                      count, dark, exact, near, settle, share, wait_until)
+                      control_rect, count, dark, exact, near, share, wait_pixels, wait_until)
 
-# Client-area rectangles (below the menu bar).
-BUTTONS = {  # name: (rect, a colour only its picture has, centre for the pointer)
-    "Exit": ((0, 1, 39, 40), (0xFF, 0xFF, 0x00)),
-    "Make Excuses": ((39, 1, 39, 40), (0xFF, 0x00, 0xFF)),
-    "Print Excuse": ((78, 1, 39, 40), (0x00, 0x00, 0xFF)),
-    "About Me": ((117, 1, 38, 40), (0x00, 0xFF, 0x00)),
+# Main's picture buttons: what each is called, and a colour only its picture has.
+BUTTONS = {
+    "Exit": (("Main", "DBPush1"), (0xFF, 0xFF, 0x00)),
+    "Make Excuses": (("Main", "DBPush2"), (0xFF, 0x00, 0xFF)),
+    "Print Excuse": (("Main", "DBPush4"), (0x00, 0x00, 0xFF)),
+    "About Me": (("Main", "DBPush3"), (0x00, 0xFF, 0x00)),
 }
-LABEL1 = (35, 57, 178, 33)
-OK_BUTTON = (100, 211, 36, 26)
+LABEL1 = control_rect("Main", "Label1")
+OK_BUTTON = ("Main", "Command1")
 SPLASH_BROWN = ((0x80, 0x80, 0x00), (0x80, 0x00, 0x00))
 
 
-def centre(rect):
-    x, y, w, h = rect
-    return x + w // 2, y + h // 2
+def button_rect(name):
+    return control_rect(*BUTTONS[name][0])
 
 
 def home_layout_problems(img, at):
     """What keeps a screenshot of Main from showing the home layout with text in the balloon."""
     found = []
-    for name, (rect, colour) in BUTTONS.items():
-        i, r = at(rect)
+    for name, (_, colour) in BUTTONS.items():
+        i, r = at(button_rect(name))
         if count(i, r, exact(colour)) <= 5:
             found.append("no picture on %s" % name)
         if share(i, r, exact(LIGHT_GREY)) <= 0.1:
@@ -59,8 +58,8 @@ def balloon_problems(img, at):
 
 def about_layout_problems(img, at):
     found = []
-    for name, (rect, colour) in BUTTONS.items():
-        i, r = at(rect)
+    for name, (_, colour) in BUTTONS.items():
+        i, r = at(button_rect(name))
         if count(i, r, exact(colour)):
             found.append("the %s button shows" % name)
     i, r = at((0, 0, 242, 41))
@@ -75,12 +74,27 @@ def about_layout_problems(img, at):
     if share(i, r, exact(WHITE)) >= 0.2:
         found.append("the white balloon shows through the splash")
     # The OK button stands on the splash with its caption, and has none of the splash inside.
-    i, r = at(OK_BUTTON)
+    i, r = at(control_rect(*OK_BUTTON))
     inside = (r[0] + 3, r[1] + 3, r[2] - 6, r[3] - 6)
     if sum(count(i, inside, exact(c)) for c in SPLASH_BROWN):
         found.append("no OK button on the splash")
     if count(i, inside, dark) <= 10:
         found.append("no caption on the OK button")
+    return found
+
+
+def tooltip_problems(img, g):
+    """What keeps a screenshot from showing a tooltip at g: light yellow, with text and a black frame."""
+    found = []
+    inner = (g.x + 1, g.y + 1, g.w - 2, g.h - 2)
+    if share(img, inner, exact(TIP_YELLOW)) <= 0.6:
+        found.append("the tooltip is not light yellow")
+    if count(img, inner, dark) <= 10:
+        found.append("no text on the tooltip")
+    for edge in ((g.x, g.y, g.w, 1), (g.x, g.y + g.h - 1, g.w, 1),
+                 (g.x, g.y, 1, g.h), (g.x + g.w - 1, g.y, 1, g.h)):
+        if share(img, edge, near((0, 0, 0), 40)) != 1.0:
+            found.append("no black frame at %r" % (edge,))
     return found
 
 
@@ -116,11 +130,6 @@ class MainWindowTest(SessionTest):
         self.assertEqual(hints["maximum"], (client.w, client.h), hints)
         actions = self.x.x("xprop", "-id", str(main), "_NET_WM_ALLOWED_ACTIONS")
         self.assertNotIn("_NET_WM_ACTION_RESIZE", actions)
-        # Asking the window manager for another size changes nothing.
-        self.x.x("xdotool", "windowsize", str(main), "320", "400")
-        settle(0.5)
-        after = self.x.geometry(main)
-        self.assertEqual((after.w, after.h), (client.w, client.h))
 
         img, _ = self.wait_shot("startup", home_layout_problems)
         # The menu bar: "Help" at its right end, nothing written in its left half.
@@ -130,19 +139,32 @@ class MainWindowTest(SessionTest):
                          "something written in the left half of the menu bar")
         self.assertGreater(share(img, (client.x, client.y, client.w, menu_h), exact(LIGHT_GREY)), 0.8)
 
+        # Asking the window manager for another size changes nothing. It answers requests in
+        # order, so once the move asked for afterwards is done, the resize was dealt with.
+        self.x.x("xdotool", "windowsize", str(main), "320", "400")
+        self.x.x("xdotool", "windowmove", str(main), str(client.x + 7), str(client.y + 5))
+        wait_until(lambda: (self.x.geometry(main).x, self.x.geometry(main).y) == (client.x + 7, client.y + 5),
+                   "the window manager to move Main after the resize")
+        after = self.x.geometry(main)
+        self.assertEqual((after.w, after.h), (client.w, client.h))
+
     def tooltip_of(self, name):
-        """Rests the pointer on a button and returns (geometry, screenshot) of its tooltip."""
+        """Rests the pointer on a button and returns (geometry, screenshot) of its tooltip, once
+        the tooltip is drawn: it is no window of the program's own making and has no trace, so
+        its pixels say when."""
         ox, oy = self.main_origin()
-        x, y = centre(BUTTONS[name][0])
         self.x.move_pointer(ox + 120, oy + 200)
 
         def others():
             return [w for w in self.x.visible(self.app.pid) if w != self.main]
         wait_until(lambda: not others(), "the previous tooltip to go away")
-        self.x.move_pointer(ox + x, oy + y)
+        self.x.move_pointer(*self.x.control_point(self.main, *BUTTONS[name][0]))
         win = wait_until(lambda: others()[0] if len(others()) == 1 else None, "a tooltip on %s" % name)
-        settle(0.3)
-        return self.x.geometry(win), self.x.screenshot("tooltip-" + name.replace(" ", "-").lower())
+        shot = "tooltip-" + name.replace(" ", "-").lower()
+
+        def take():
+            return self.x.geometry(win), self.x.screenshot(shot)
+        return wait_pixels(take, lambda t: tooltip_problems(t[1], t[0]), "the tooltip of %s" % name)
 
     def test_tooltips(self):
         self.start_main()
@@ -153,14 +175,7 @@ class MainWindowTest(SessionTest):
                 self.assertTrue(g.override, "the tooltip of %s is not an override-redirect window" % name)
                 self.assertGreater(g.w, 10)
                 self.assertGreater(g.h, 10)
-                inner = (g.x + 1, g.y + 1, g.w - 2, g.h - 2)
-                self.assertGreater(share(img, inner, exact(TIP_YELLOW)), 0.6,
-                                   "the tooltip of %s is not light yellow" % name)
-                self.assertGreater(count(img, inner, dark), 10, "no text on the tooltip of %s" % name)
-                for edge in ((g.x, g.y, g.w, 1), (g.x, g.y + g.h - 1, g.w, 1),
-                             (g.x, g.y, 1, g.h), (g.x + g.w - 1, g.y, 1, g.h)):
-                    self.assertEqual(share(img, edge, near((0, 0, 0), 40)), 1.0,
-                                     "the tooltip of %s has no black frame at %r" % (name, edge))
+                self.assertEqual(tooltip_problems(img, g), [])
                 widths[name] = g.w
         if {"Make Excuses", "Exit"} <= widths.keys():
             self.assertGreater(widths["Make Excuses"], widths["Exit"] + 20, widths)
@@ -171,10 +186,13 @@ class MainWindowTest(SessionTest):
         before = crop_bytes(at(LABEL1))
         where = self.x.outer(self.main)
 
-        self.click_main(*centre(BUTTONS["Make Excuses"][0]))
+        since = self.app.mark()
+        self.click_main(BUTTONS["Make Excuses"][0])
 
         # The animation runs to its end inside the click; afterwards the home layout is back
         # with an excuse in the balloon, and no excuse reads like the start-up text.
+        self.app.wait_log(r"^fibwright\.request: end: excuse \d+$", since, "the end of the request")
+
         def problems(img, at):
             found = home_layout_problems(img, at)
             if crop_bytes(at(LABEL1)) == before:
@@ -187,19 +205,20 @@ class MainWindowTest(SessionTest):
     def test_about_and_ok(self):
         self.start_main()
         self.wait_shot("before-about", home_layout_problems)
-        self.click_main(*centre(BUTTONS["About Me"][0]))
+        self.click_main(BUTTONS["About Me"][0])
         img, _ = self.wait_shot("about", about_layout_problems)
         g = self.x.geometry(self.main)
         self.assertEqual(count(img, (g.x, g.y, g.w, g.h - 282), dark), 0, "the Help item is not switched off")
 
-        # Alt+H opens nothing in the about layout.
+        # Alt+H opens nothing in the about layout. The click on OK below reaches the program
+        # after the keys, so once the home layout is back, the keys were dealt with.
         self.x.activate(self.main)
+        since = self.app.mark()
         self.x.key("alt+h")
-        settle(1.0)
         self.assertEqual([self.main], self.x.visible(self.app.pid), "Alt+H opened a window in the about layout")
         self.wait_shot("about-after-alt-h", about_layout_problems)
 
-        self.click_main(*centre(OK_BUTTON))
+        self.click_main(OK_BUTTON)
 
         def problems(img, at):
             found = home_layout_problems(img, at)
@@ -210,6 +229,8 @@ class MainWindowTest(SessionTest):
         img, _ = self.wait_shot("after-ok", problems)
         self.assertGreater(count(img, (g.x + g.w - 60, g.y, 60, g.h - 282), dark), 10,
                            "the Help item is not switched on again")
+        self.assertNotIn("begin: help", self.app.log()[since:], "Alt+H asked for help in the about layout")
+        self.assertEqual([self.main], self.x.visible(self.app.pid), "Alt+H opened a window in the about layout")
 
 
 class NoDisplayTest(unittest.TestCase):

@@ -5,22 +5,17 @@ import os
 import socket
 
 import xsession
-from xsession import WHITE, SessionTest, count, dark, exact, settle, share, wait_until
+from xsession import WHITE, SessionTest, control_rect, count, dark, exact, share, wait_pixels, wait_until
 
-PRINT_EXCUSE = (97, 21)          # centre of DBPush4 in Main's client area
-HELP_RETURN = (175, 248, 104, 37)
-DIALOG_FIELDS = {"txtWhoFrom": (-2, 15, 209, 25), "txtTo": (0, 88, 209, 25), "txtDesk": (0, 160, 209, 25)}
-DIALOG_YES = (-1, 38, 209, 33)
-DIALOG_NO = (0, 112, 209, 33)
-NOTE_HI = (32, 264, 29, 18)
-NOTE_BYE = (32, 282, 29, 17)
+PRINT_EXCUSE = ("Main", "DBPush4")
+HELP_RETURN = ("frmHelp", "DBPush1")
+DIALOG_FIELDS = ("txtWhoFrom", "txtTo", "txtDesk")
+DIALOG_YES = ("frmExcuseInfo", "DBPush1")
+DIALOG_NO = ("frmExcuseInfo", "DBPush2")
+NOTE_HI = ("excuseme", "DBPush1")
+NOTE_BYE = ("excuseme", "DBPush2")
 NAVY = (0x00, 0x00, 0x80)
 MOVED_TO = (30, 40)             # where the user puts Main before leaving it
-
-
-def middle(rect):
-    x, y, w, h = rect
-    return x + w // 2, y + h // 2
 
 
 class WindowsTest(SessionTest):
@@ -37,14 +32,14 @@ class WindowsTest(SessionTest):
         self.x.x("xdotool", "windowmove", str(self.main), *map(str, MOVED_TO))
         wait_until(lambda: (self.x.geometry(self.main).x, self.x.geometry(self.main).y) == MOVED_TO,
                    "Main to move to %r" % (MOVED_TO,))
-        settle(0.3)
         return self.x.outer(self.main).rect
 
-    def assert_main_back_at(self, outer, what):
+    def assert_main_back_at(self, outer, what, since):
+        """Main is the one window on screen again, drawn, framed and where it was when it went."""
         main = self.only_window("Main after %s" % what)
         self.assertEqual(main, self.main, "not Main on screen after %s" % what)
         wait_until(lambda: self.x.frame(self.main) != self.main, "Main to be framed again")
-        settle(0.3)
+        self.painted(self.main, "Main", since)
         self.assertEqual(self.x.outer(self.main).rect, outer, "Main not back where it was after %s" % what)
 
     def assert_frameless(self, win, what):
@@ -52,34 +47,30 @@ class WindowsTest(SessionTest):
         self.assertIn(ext, (None, (0, 0, 0, 0)), "%s has a frame: %r" % (what, ext))
         self.assertEqual(self.x.outer(win).rect, self.x.geometry(win).rect, "%s has decorations" % what)
 
-    def click_in(self, win, rect, border=0):
-        g = self.x.geometry(win)
-        cx, cy = middle(rect)
-        self.x.click(g.x + border + cx, g.y + border + cy)
-
     def open_dialog(self):
-        self.click_main(*PRINT_EXCUSE)
+        since = self.app.mark()
+        self.click_main(PRINT_EXCUSE)
         dialog = self.x.wait_window("Excuse Information", self.app.pid)
         self.assertEqual(self.only_window("the dialog"), dialog)
         self.assertFalse(self.x.geometry(self.main).mapped, "Main is still mapped beside the dialog")
         wait_until(lambda: self.x.frame(dialog) != dialog, "the dialog to be framed")
-        settle(0.4)
-        return dialog
+        return self.painted(dialog, "frmExcuseInfo", since)
 
     def field_has_text(self, img, dialog, name):
         g = self.x.geometry(dialog)
-        x, y, w, h = DIALOG_FIELDS[name]
+        x, y, w, h = control_rect("frmExcuseInfo", name)
         return count(img, (g.x + max(x, 0) + 3, g.y + y + 3, w - 8, h - 6), dark) > 20
 
     def test_help_round_trip(self):
         self.start_main()
         moved = self.move_main()
         self.x.activate(self.main)
+        since = self.app.mark()
         self.x.key("alt+h")
         help_win = self.only_window("the help window")
         self.assertNotEqual(help_win, self.main)
         self.assertFalse(self.x.geometry(self.main).mapped, "Main is still mapped beside the help window")
-        settle(0.5)
+        self.painted(help_win, "frmHelp", since)
         self.assert_frameless(help_win, "the help window")
         g = self.x.geometry(help_win)
         self.assertEqual((g.w, g.h), (482, 296))
@@ -91,20 +82,23 @@ class WindowsTest(SessionTest):
         self.assertGreater(share(img, (g.x + 2, g.y + 2, g.w - 4, 20), exact(NAVY)), 0.5,
                            "the help window does not start with its navy band")
 
-        self.click_in(help_win, HELP_RETURN, border=1)
-        self.assert_main_back_at(moved, "the help window's return button")
+        since = self.app.mark()
+        self.click(help_win, HELP_RETURN)
+        self.assert_main_back_at(moved, "the help window's return button", since)
         self.assertFalse(self.x.geometry(help_win).mapped)
 
         # This time with the mouse, on the item at the right end of the menu bar.
         m = self.x.geometry(self.main)
+        since = self.app.mark()
         self.x.click(m.x + m.w - 20, m.y + (m.h - 282) // 2)
         again = self.only_window("the help window, a second time")
         self.assertEqual(again, help_win, "a second help window")
-        settle(0.5)
+        self.painted(again, "frmHelp", since)
         self.assertEqual(self.x.geometry(again).rect, g.rect, "the help window moved")
         self.x.screenshot("help-second")
-        self.click_in(again, HELP_RETURN, border=1)
-        self.assert_main_back_at(moved, "the help window's return button, second time")
+        since = self.app.mark()
+        self.click(again, HELP_RETURN)
+        self.assert_main_back_at(moved, "the help window's return button, second time", since)
 
     def test_dialog_and_note(self):
         self.start_main()
@@ -119,18 +113,22 @@ class WindowsTest(SessionTest):
         img = self.x.screenshot("dialog-empty")
         for name in DIALOG_FIELDS:
             self.assertFalse(self.field_has_text(img, dialog, name), "%s is not empty" % name)
-        # The first field has the focus: typing goes there without a click.
+        # The first field has the focus: typing goes there without a click, once the window
+        # manager has given the dialog the keyboard as it does every new window.
+        self.x.wait_focus(dialog)
         self.x.type("Ada Lovelace")
-        settle(0.4)
-        img = self.x.screenshot("dialog-typed")
-        self.assertTrue(self.field_has_text(img, dialog, "txtWhoFrom"), "typing did not reach txtWhoFrom")
+
+        def typed(img):
+            return [] if self.field_has_text(img, dialog, "txtWhoFrom") else ["typing did not reach txtWhoFrom"]
+        img = wait_pixels(lambda: self.x.screenshot("dialog-typed"), typed, "the typed name")
         for name in ("txtTo", "txtDesk"):
             self.assertFalse(self.field_has_text(img, dialog, name), "typing reached %s" % name)
 
-        self.click_in(dialog, DIALOG_YES)
+        since = self.app.mark()
+        self.click(dialog, DIALOG_YES)
         note = self.only_window("the note")
         self.assertNotIn(note, (dialog, self.main))
-        settle(0.5)
+        self.painted(note, "excuseme", since)
         self.assert_frameless(note, "the note")
         n = self.x.geometry(note)
         self.assertEqual((n.w, n.h), (376, 302))
@@ -139,24 +137,27 @@ class WindowsTest(SessionTest):
         self.assertGreater(share(img, (n.x + 1, n.y + 1, n.w - 2, n.h - 2), exact(WHITE)), 0.5,
                            "the note is not on white paper")
 
-        self.click_in(note, NOTE_BYE, border=1)
-        self.assert_main_back_at(moved, "Bye")
+        since = self.app.mark()
+        self.click(note, NOTE_BYE)
+        self.assert_main_back_at(moved, "Bye", since)
         self.x.screenshot("after-bye")
 
         # The dialog is centred every time, even after the user moved it; it keeps what was typed.
         dialog = self.open_dialog()
         self.x.x("xdotool", "windowmove", str(dialog), "5", "30")
         wait_until(lambda: self.x.geometry(dialog).x == 5, "the dialog to move")
-        self.click_in(dialog, DIALOG_NO)
-        self.assert_main_back_at(moved, "No")
+        since = self.app.mark()
+        self.click(dialog, DIALOG_NO)
+        self.assert_main_back_at(moved, "No", since)
         self.assertFalse(self.x.geometry(dialog).mapped)
         again = self.open_dialog()
         self.assertEqual(again, dialog)
         self.assert_centred(self.x.outer(dialog), "the dialog's outer rectangle, second time")
         img = self.x.screenshot("dialog-again")
         self.assertTrue(self.field_has_text(img, dialog, "txtWhoFrom"), "txtWhoFrom lost its text")
-        self.click_in(dialog, DIALOG_NO)
-        self.assert_main_back_at(moved, "No, second time")
+        since = self.app.mark()
+        self.click(dialog, DIALOG_NO)
+        self.assert_main_back_at(moved, "No, second time", since)
         self.x.screenshot("after-no")
 
     def test_failed_print(self):
@@ -169,10 +170,11 @@ class WindowsTest(SessionTest):
         self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None)
         self.move_main()
         dialog = self.open_dialog()
-        self.click_in(dialog, DIALOG_YES)
-        note = self.only_window("the note")
-        settle(0.5)
-        self.click_in(note, NOTE_HI, border=1)
+        since = self.app.mark()
+        self.click(dialog, DIALOG_YES)
+        note = self.painted(self.only_window("the note"), "excuseme", since)
+        since = self.app.mark()
+        self.click(note, NOTE_HI)
 
         # Main comes back centred, and a message box on it says the note was not printed.
         def box():
@@ -180,14 +182,17 @@ class WindowsTest(SessionTest):
             others = [w for w in wins if w != self.main]
             return others[0] if self.main in wins and len(others) == 1 else None
         msg = wait_until(box, "Main and a message box")
-        settle(0.5)
+        wait_until(lambda: self.x.frame(self.main) != self.main, "Main to be framed again")
+        self.painted(self.main, "Main", since)
         self.assertFalse(self.x.geometry(note).mapped, "the note is still shown")
         self.assertEqual(self.x.title(msg), "Fibwright 1.23")
         self.assert_centred(self.x.outer(self.main), "Main's outer rectangle after Hi")
         m = self.x.geometry(msg)
         self.assertNotEqual((m.w, m.h), (242, 300), "the message box is not a window of its own")
-        img = self.x.screenshot("print-failed")
-        self.assertGreater(count(img, m.rect, dark), 100, "no text in the message box")
+        # The message box is the toolkit's own and has no trace: its text says it is drawn.
+        wait_pixels(lambda: self.x.screenshot("print-failed"),
+                    lambda img: [] if count(img, m.rect, dark) > 100 else ["no text in the message box"],
+                    "the message box")
 
         self.x.activate(msg)
         self.x.key("Return")

@@ -6,8 +6,10 @@ such), and stops every process it started when it is closed, whatever happened.
 """
 import atexit
 import ctypes
+import math
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -21,6 +23,20 @@ from PIL import Image
 SCREEN_W, SCREEN_H = 640, 480
 WATCHDOG = 20.0
 OPENBOX_RC = "/etc/xdg/openbox/rc.xml"
+LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "layouts.tsv")
+
+# The program's own traces: user requests as they begin and end, and each window's first paint
+# after it was shown ("first frame: Main").
+TRACE_RULES = "fibwright.*.debug=true"
+
+# Each window's client area in layout pixels, and the 1-px frame some of them draw around it
+# themselves. Main's X window also holds the menu bar above its client area.
+WINDOWS = {
+    "Main": {"client": (242, 282), "border": 0},
+    "frmHelp": {"client": (480, 294), "border": 1},
+    "frmExcuseInfo": {"client": (208, 184), "border": 0},
+    "excuseme": {"client": (374, 300), "border": 1},
+}
 
 
 class Timeout(AssertionError):
@@ -64,9 +80,145 @@ def wait_until(fn, what, timeout=WATCHDOG, interval=0.05):
         time.sleep(interval)
 
 
-def settle(seconds=0.3):
-    """A pause for the window manager and the program to finish drawing; never a measurement."""
-    time.sleep(seconds)
+_layouts = None
+
+
+def layout_rects():
+    """(window, control) -> (x, y, w, h) of every control in layout pixels of its window's client
+    area, from the design table (columns up to height_px; more may follow)."""
+    global _layouts
+    if _layouts is None:
+        rects = {}
+        with open(LAYOUTS) as f:
+            for line in f:
+                if line.startswith("#") or not line.strip():
+                    continue
+                cols = line.rstrip("\n").split("\t")
+                x, y, w, h = (float(v) for v in cols[7:11])
+                rects[(cols[0], cols[1])] = (math.floor(x), math.floor(y), math.ceil(w - 0.001), math.ceil(h - 0.001))
+        _layouts = rects
+    return _layouts
+
+
+def control_rect(window, control):
+    """A control's rectangle in layout pixels of its window's client area."""
+    try:
+        return layout_rects()[(window, control)]
+    except KeyError:
+        raise KeyError("no control %s on %s in %s" % (control, window, LAYOUTS)) from None
+
+
+def control_centre(window, control):
+    x, y, w, h = control_rect(window, control)
+    return x + w // 2, y + h // 2
+
+
+# ---- a connection of the test's own, for the client messages no command-line tool sends
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xclient", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+_CLIENT_MESSAGE = 33
+_STRUCTURE_NOTIFY = 1 << 17
+_SUBSTRUCTURE_NOTIFY = 1 << 19
+_SUBSTRUCTURE_REDIRECT = 1 << 20
+_x11 = None
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_x_errors = _ERROR_HANDLER(lambda _display, _error: 0)  # a window that went away is no reason to end
+
+
+def _libx11():
+    global _x11
+    if _x11 is None:
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+        x.XFlush.argtypes = [ctypes.c_void_p]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XConnectionNumber.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler(_ignore_x_errors)
+        _x11 = x
+    return _x11
+
+
+class XConnection:
+    """Sends client messages as a pager or a window manager would, and reads their answers."""
+
+    def __init__(self, display):
+        x = _libx11()
+        self.d = x.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("cannot open display %s" % display)
+        self.root = x.XDefaultRootWindow(self.d)
+        # Answers to pings go to the root window.
+        x.XSelectInput(self.d, self.root, _STRUCTURE_NOTIFY | _SUBSTRUCTURE_NOTIFY)
+        self.pings = 0
+
+    def atom(self, name):
+        return _libx11().XInternAtom(self.d, name.encode(), 0)
+
+    def send(self, dest, win, message_type, data, mask):
+        ev = _XEvent()
+        ev.xclient.type = _CLIENT_MESSAGE
+        ev.xclient.window = win
+        ev.xclient.message_type = self.atom(message_type)
+        ev.xclient.format = 32
+        for i, v in enumerate(data):
+            ev.xclient.l[i] = v
+        x = _libx11()
+        x.XSendEvent(self.d, dest, 0, mask, ctypes.byref(ev))
+        x.XFlush(self.d)
+
+    def close_window(self, win):
+        """Asks the window manager to close win, as a pager does (EWMH _NET_CLOSE_WINDOW: current
+        time, source indication 2)."""
+        self.send(self.root, win, "_NET_CLOSE_WINDOW", [0, 2],
+                  _SUBSTRUCTURE_REDIRECT | _SUBSTRUCTURE_NOTIFY)
+
+    def ping(self, win, timeout=WATCHDOG):
+        """Sends win's program a _NET_WM_PING and waits for its answer. The program answers on the
+        connection it draws on, so whatever it had drawn before it read the ping has reached the
+        X server by the time the answer arrives."""
+        self.pings += 1
+        stamp = self.pings
+        ping = self.atom("_NET_WM_PING")
+        protocols = self.atom("WM_PROTOCOLS")
+        self.send(win, win, "WM_PROTOCOLS", [ping, stamp, win], 0)
+        x = _libx11()
+        fd = x.XConnectionNumber(self.d)
+        ev = _XEvent()
+        deadline = time.monotonic() + timeout
+        while True:
+            while x.XPending(self.d):
+                x.XNextEvent(self.d, ctypes.byref(ev))
+                c = ev.xclient
+                if (ev.type == _CLIENT_MESSAGE and c.message_type == protocols and c.l[0] == ping
+                        and c.l[1] == stamp and c.l[2] == win):
+                    return
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise Timeout("window %d did not answer a ping within %.0f s" % (win, timeout))
+            select.select([fd], [], [], min(remaining, 0.1))
+
+    def close(self):
+        if self.d:
+            _libx11().XCloseDisplay(self.d)
+            self.d = None
 
 
 class Geometry:
@@ -113,6 +265,27 @@ class App:
         except OSError:
             return ""
 
+    def mark(self):
+        """Where the program's output ends now: a later wait_log(..., since=mark) sees only what
+        the program wrote afterwards."""
+        return len(self.log())
+
+    def wait_log(self, pattern, since=0, what=None, timeout=WATCHDOG):
+        """Waits for a line matching pattern in what the program wrote after `since`; the match."""
+        rx = re.compile(pattern, re.M)
+
+        def found():
+            m = rx.search(self.log(), since)
+            if not m and self.proc.poll() is not None:
+                raise AssertionError("the program ended (%d) before writing %s" % (self.proc.returncode, what or pattern))
+            return m
+        return wait_until(found, what or "%r in the program's output" % pattern, timeout)
+
+    def wait_first_frame(self, name, since, timeout=WATCHDOG):
+        """Waits for the program's trace of window `name`'s first paint after a show."""
+        return self.wait_log(r"^fibwright\.paint: first frame: %s$" % re.escape(name), since,
+                             "the first frame of %s" % name, timeout)
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -135,6 +308,7 @@ class XSession:
         self.wm = None
         self.apps = []
         self.launched = 0
+        self.conn = None
 
     # ---- life cycle
 
@@ -220,6 +394,9 @@ class XSession:
                 app.stop()
             except Exception as e:  # noqa: BLE001 - keep tearing down
                 print("xsession: stopping the program:", e, file=sys.stderr)
+        if self.conn:
+            self.conn.close()
+            self.conn = None
         for proc in (self.wm, self.xvfb):
             if proc is None or proc.poll() is not None:
                 continue
@@ -269,7 +446,11 @@ class XSession:
             return None
         return r.stdout
 
-    def launch(self, binary, **extra_env):
+    def launch(self, binary, trace=True, **extra_env):
+        """Starts the program; with trace, it writes its request and paint traces to its log."""
+        if trace:
+            rules = [TRACE_RULES] + ([extra_env["QT_LOGGING_RULES"]] if extra_env.get("QT_LOGGING_RULES") else [])
+            extra_env["QT_LOGGING_RULES"] = ";".join(rules)
         self.launched += 1
         log_path = os.path.join(self.dir, "program-%d.log" % self.launched)
         with open(log_path, "w") as log:
@@ -351,6 +532,48 @@ class XSession:
     def root_tree(self):
         return self.x("xwininfo", "-root", "-tree")
 
+    def connection(self):
+        if self.conn is None:
+            self.conn = XConnection(self.display)
+        return self.conn
+
+    def ping(self, win):
+        self.connection().ping(win)
+
+    def close_window(self, win):
+        self.connection().close_window(win)
+
+    def wait_painted(self, app, win, name, since):
+        """Waits until window `name` (X window win) has painted its first frame after a show that
+        came after `since`, and that frame has reached the X server."""
+        app.wait_first_frame(name, since)
+        self.ping(win)
+
+    def focused(self):
+        out = self.x("xdotool", "getwindowfocus", check=False) or ""
+        return int(out) if out.strip().isdigit() else None
+
+    def wait_focus(self, win):
+        """Waits until the keyboard goes to win (the window manager gives it the focus on its own)."""
+        wait_until(lambda: self.focused() == win, "window %d to have the keyboard focus" % win)
+
+    # ---- controls
+
+    def client_origin(self, win, window, scale=1):
+        """Screen position of the top-left corner of the client area of win, a window `window`."""
+        g = self.geometry(win)
+        border = WINDOWS[window]["border"] * scale
+        return g.x + border, g.y + g.h - border - WINDOWS[window]["client"][1] * scale
+
+    def control_point(self, win, window, control, scale=1):
+        """Screen position of the centre of a control on win, a window `window`."""
+        ox, oy = self.client_origin(win, window, scale)
+        cx, cy = control_centre(window, control)
+        return ox + cx * scale, oy + cy * scale
+
+    def click_control(self, win, window, control, scale=1):
+        self.click(*self.control_point(win, window, control, scale))
+
     # ---- input
 
     def pointer(self):
@@ -367,7 +590,6 @@ class XSession:
 
     def click(self, x, y):
         self.move_pointer(x, y)
-        settle(0.1)
         self.x("xdotool", "click", "1")
 
     def key(self, *keys):
@@ -388,8 +610,34 @@ class XSession:
         self.x("import", "-window", "root", path)
         return Image.open(path).convert("RGB")
 
+    def client_shot(self, win, window, name, scale=1):
+        """A screenshot, and a function turning a rectangle in layout pixels of the client area of
+        win (a window `window`) into (screenshot, that rectangle on screen)."""
+        img = self.screenshot(name)
+        ox, oy = self.client_origin(win, window, scale)
+
+        def at(rect):
+            x, y, w, h = rect
+            return img, (ox + x * scale, oy + y * scale, w * scale, h * scale)
+        return img, at
+
 
 # ---- pixel facts
+
+def wait_pixels(take, problems, what, timeout=WATCHDOG):
+    """Takes pictures with take() until problems(picture) lists none and returns that picture;
+    fails with the last list."""
+    last = []
+
+    def good():
+        shot = take()
+        last[:] = problems(shot)
+        return None if last else (shot,)
+    try:
+        return wait_until(good, what, timeout)[0]
+    except Timeout as e:
+        raise AssertionError("%s: %s (%s)" % (what, "; ".join(last), e)) from None
+
 
 def lum(p):
     return (p[0] * 299 + p[1] * 587 + p[2] * 114) // 1000
@@ -456,12 +704,16 @@ class SessionTest(unittest.TestCase):
         self.x.apps = []
 
     def start_main(self, **env):
-        """Starts the program and waits until Main is viewable where the window manager framed it."""
+        """Starts the program and waits until Main is framed and its first frame is on screen."""
         self.app = self.x.launch(self.binary, **env)
         self.main = self.x.wait_window("Fibwright 1.23", self.app.pid)
         wait_until(lambda: self.x.frame(self.main) != self.main, "Main to be framed")
-        settle(0.5)
+        self.x.wait_painted(self.app, self.main, "Main", 0)
         return self.main
+
+    def painted(self, win, name, since):
+        self.x.wait_painted(self.app, win, name, since)
+        return win
 
     def client_origin(self, win, client_w, client_h):
         """Screen position of the top-left corner of a window's client area, below any menu bar."""
@@ -473,31 +725,21 @@ class SessionTest(unittest.TestCase):
     def main_origin(self):
         return self.client_origin(self.main, 242, 282)
 
-    def click_main(self, cx, cy):
-        ox, oy = self.main_origin()
-        self.x.click(ox + cx, oy + cy)
+    def click(self, win, control):
+        """Clicks the centre of control, a (window, control) pair of the design table, on win."""
+        self.x.click_control(win, *control)
+
+    def click_main(self, control):
+        self.click(self.main, control)
 
     def main_shot(self, name):
         """A screenshot, and a function turning a rectangle of Main's client area into (img, rect)."""
-        img = self.x.screenshot(name)
-        ox, oy = self.main_origin()
-
-        def at(rect):
-            x, y, w, h = rect
-            return img, (ox + x, oy + y, w, h)
-        return img, at
+        self.main_origin()  # Main's size is checked on the way
+        return self.x.client_shot(self.main, "Main", name)
 
     def wait_shot(self, name, problems, timeout=WATCHDOG):
         """Takes screenshots of Main until problems(img, at) lists none; fails with the last list."""
-        deadline = time.monotonic() + timeout
-        while True:
-            img, at = self.main_shot(name)
-            found = problems(img, at)
-            if not found:
-                return img, at
-            if time.monotonic() > deadline:
-                self.fail("%s: %s" % (name, "; ".join(found)))
-            settle(0.2)
+        return wait_pixels(lambda: self.main_shot(name), lambda shot: problems(*shot), name, timeout)
 
     def assert_centred(self, g, what, tolerance=1):
         screen_w, screen_h = self.x.screen
