@@ -2,7 +2,10 @@
 
 #include "windows/centerform.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QShortcut>
 
 namespace fib {
 
@@ -13,6 +16,7 @@ Main::Main() : Form(platform::FrameKind::Titled, 3630, 4230)
     setBackColor(platform::kLightGrey.colour());
     Picture7->setAttribute(Qt::WA_TransparentForMouseEvents); // the splash takes no input
     Command1->raise();                                         // the OK button stands on the splash
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &Main::copyExcuse);
 }
 
 void Main::Form_Load()
@@ -54,6 +58,21 @@ void Main::Command1_Click()
     setShown(Label1, true);
     mnuhelp->setEnabled(true);
     setShown(Label3, false);
+}
+
+} // namespace fib
+
+namespace fib {
+
+bool Main::inHomeLayout() const
+{
+    return DBPush2->isVisibleTo(this) && Label1->isVisibleTo(this) && !Command1->isVisibleTo(this);
+}
+
+void Main::copyExcuse()
+{
+    if (inHomeLayout())
+        QGuiApplication::clipboard()->setText(Label1->caption());
 }
 
 } // namespace fib

@@ -64,6 +64,12 @@ public:
     void DBPush3_Click();
     void Command1_Click();
 
+    // Whether the controls are in the home layout (not the busy or the about layout).
+    bool inHomeLayout() const;
+    // Ctrl+C: the current excuse, the caption of Label1, on the clipboard as text; only in the
+    // home layout, where it changes nothing on screen.
+    void copyExcuse();
+
 private:
     platform::Controls<kMainControls> controls_{*this};
 

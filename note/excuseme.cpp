@@ -4,14 +4,32 @@
 #include "windows/centerform.h"
 #include "windows/windows.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <QStandardPaths>
 
 namespace fib {
 
 namespace {
 // Puts the first baseline `baseline` pixels below the top of the label's box.
 void setBaseline(platform::Label *l, int baseline) { l->setTextOffset(baseline - QFontMetrics(l->font()).ascent()); }
+
+const QString kTitle = QStringLiteral("Fibwright 1.23");
+
+// Where the file dialog starts: the user's documents folder where there is one, else home.
+QString documentsFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
+}
 } // namespace
 
 excuseme::excuseme() : Form(platform::FrameKind::Thin, 5610, 4500)
@@ -30,20 +48,73 @@ excuseme::excuseme() : Form(platform::FrameKind::Thin, 5610, 4500)
     setBaseline(lblReason, 26);
     lblReason->setLineHeight(35);
     setBaseline(lblSincerely, 25);
+    // Keys that change nothing on screen; the window has no text field that would want them.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
+            &excuseme::saveNoteAsPdf);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &excuseme::copyNote);
 }
 
-void excuseme::printNote() { lastPrint_ = platform::printPage(renderClient(), kNoteJobTitle); }
+void excuseme::printNote()
+{
+    lastPage_ = renderClient();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    lastPrint_ = platform::printPage(lastPage_, kNoteJobTitle);
+}
 
 void excuseme::reportPrintProblem(QWidget &parent)
 {
     if (!lastPrint_ || lastPrint_->printed)
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Fibwright 1.23"),
+    auto *box = new QMessageBox(QMessageBox::Warning, kTitle,
                                 QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
                                 QMessageBox::Ok, &parent);
     box->setObjectName(QStringLiteral("printProblem"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *save = box->addButton(QStringLiteral("Save as PDF\u2026"), QMessageBox::ActionRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    // Once the message is gone, so that the file dialog stands alone over the main window.
+    connect(box, &QDialog::finished, this, [this, box, save, &parent, page = lastPage_] {
+        if (box->clickedButton() == save)
+            saveAsPdf(parent, page);
+    });
     box->open();
+}
+
+void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
+{
+    QString path = QDir(documentsFolder()).filePath(kNotePdfName);
+    for (;;) {
+        path = QFileDialog::getSaveFileName(&parent, QStringLiteral("Save the note as PDF"), path,
+                                            QStringLiteral("PDF documents (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        const QString problem = platform::savePagePdf(page, path, kNotePdfTitle);
+        if (problem.isEmpty())
+            return;
+        QMessageBox::warning(&parent, kTitle,
+                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), problem));
+    }
+}
+
+void excuseme::saveNoteAsPdf() { saveAsPdf(*this, renderClient()); }
+
+QString excuseme::noteText() const
+{
+    QStringList lines;
+    for (const platform::Label *l : {lblDeskOf, lblTo, lblFrom, lblReason, lblSincerely})
+        if (const QString line = l->caption().trimmed(); !line.isEmpty())
+            lines << QString(line).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void excuseme::copyNote()
+{
+    auto *data = new QMimeData;
+    data->setImageData(grabClient());
+    data->setText(noteText());
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void excuseme_DBPush1_Click(Windows &w)

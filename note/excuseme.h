@@ -37,15 +37,29 @@ class excuseme : public platform::Form {
 public:
     excuseme();
 
-    // Prints the client area as one page on the default printer.
+    // Prints the client area as one page on the default printer, the busy pointer showing while
+    // the print server is at work.
     void printNote();
-    // After a print that did not happen, tells the user so on `parent`.
+    // After a print that did not happen, tells the user so on `parent`, and offers to save the
+    // page as a PDF file instead.
     void reportPrintProblem(QWidget &parent);
     const std::optional<platform::PrintOutcome> &lastPrint() const { return lastPrint_; }
+
+    // Asks where to save `page` as a PDF file, with a file dialog modal to `parent`, and writes it
+    // there; a file that cannot be written is reported and the user asked again.
+    void saveAsPdf(QWidget &parent, const QImage &page);
+
+    // Ctrl+S: the note as it stands, as a PDF file. Ctrl+C: the note on the clipboard, as the
+    // picture of its client area and as the text of its labels.
+    void saveNoteAsPdf();
+    void copyNote();
+    // The captions of the five labels in reading order, one a line, blank ones left out.
+    QString noteText() const;
 
 private:
     platform::Controls<kNoteControls> controls_{*this};
     std::optional<platform::PrintOutcome> lastPrint_;
+    QImage lastPage_; // what the last print sent, or would have sent
 
 public:
     platform::Label *const lblDeskOf = controls_.get<platform::Label>("lblDeskOf");
@@ -59,6 +73,9 @@ public:
 
 // The job title of the printed note.
 inline const QString kNoteJobTitle = QStringLiteral("Fibwright note");
+// The title of a saved note and the name the file dialog proposes for it.
+inline const QString kNotePdfTitle = QStringLiteral("Excuse note");
+inline const QString kNotePdfName = QStringLiteral("Excuse note.pdf");
 
 // Hi (print and return, centred) and Bye (return without printing).
 void excuseme_DBPush1_Click(Windows &w);

@@ -3,8 +3,12 @@
 #include "cupsapi.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <memory>
 #include <optional>
 
@@ -13,6 +17,39 @@ namespace {
 
 constexpr int kEnlarge = 4;        // picture pixels repeated 4 x 4 in the embedded image
 constexpr double kPixelInch = 1.0 / 64.0;
+// How long libcups waits on the connection before asking whether the deadline has passed.
+constexpr double kWaitSliceSeconds = 0.1;
+
+// The papers libpaper's papersize file commonly names, with libpaper's sizes in points.
+struct NamedPaper {
+    const char *name;
+    double width, height;
+};
+constexpr NamedPaper kNamedPapers[] = {
+    {"a3", 841.89, 1190.55},  {"a4", 595.276, 841.89},  {"a5", 419.528, 595.276},   {"a6", 297.638, 419.528},
+    {"b4", 708.661, 1000.63}, {"b5", 498.898, 708.661}, {"letter", 612, 792},       {"note", 612, 792},
+    {"legal", 612, 1008},     {"executive", 522, 756},  {"halfletter", 396, 612},   {"statement", 396, 612},
+    {"11x17", 792, 1224},     {"tabloid", 792, 1224},   {"ledger", 1224, 792},
+};
+
+// The first word of a papersize file: blanks and everything from a '#' to the end of its line
+// are ignored.
+QString firstPaperWord(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("#[^\n]*")));
+    return text.simplified().section(QLatin1Char(' '), 0, 0);
+}
+
+std::optional<QPageSize> paperNamed(const QString &name)
+{
+    for (const NamedPaper &p : kNamedPapers)
+        if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
+            return QPageSize(QSizeF(p.width, p.height), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    return std::nullopt;
+}
 
 QPageSize pageSizeFrom(const char *media)
 {
@@ -93,6 +130,9 @@ QString lastError(const cups::Api &api)
     return e;
 }
 
+// Tells libcups, each time a wait on the connection runs out, whether to go on waiting.
+int beforeDeadline(http_t *, void *deadline) { return !static_cast<const QDeadlineTimer *>(deadline)->hasExpired(); }
+
 // Whether the server answers at all: a request for its default destination comes back with a
 // response (possibly "not found") from a live server, and with none from one that is silent.
 bool serverAnswers(const cups::Api &api, http_t *http)
@@ -133,8 +173,35 @@ QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &ti
     return pdf;
 }
 
+QPageSize systemPaper()
+{
+    QString name = qEnvironmentVariable("PAPERSIZE").trimmed();
+    if (name.isEmpty() && qEnvironmentVariableIsSet("PAPERCONF"))
+        name = firstPaperWord(qEnvironmentVariable("PAPERCONF"));
+    if (name.isEmpty())
+        name = firstPaperWord(QStringLiteral("/etc/papersize"));
+    return paperNamed(name).value_or(QPageSize(QPageSize::A4));
+}
+
+QString savePagePdf(const QImage &image, const QString &path, const QString &title)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    const QByteArray pdf = pagePdf(image, systemPaper(), title);
+    if (file.write(pdf) != pdf.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
 PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeoutMs)
 {
+    QDeadlineTimer deadline(timeoutMs);
     PrintOutcome out;
     const cups::Api *const lib = cups::load();
     if (!lib) {
@@ -145,13 +212,16 @@ PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeout
     const cups::Api &api = *lib;
     const QString server = QString::fromUtf8(api.cupsServer());
     std::unique_ptr<http_t, HttpCloser> http(
-        api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC, api.cupsEncryption(), 1, timeoutMs, nullptr),
+        api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC, api.cupsEncryption(), 1,
+                         int(deadline.remainingTime()), nullptr),
         HttpCloser{&api});
     if (!http) {
         out.problem = QStringLiteral("The print server (%1) could not be reached.").arg(server);
         return out;
     }
-    api.httpSetTimeout(http.get(), timeoutMs / 1000.0, nullptr, nullptr);
+    // One deadline over every exchange: each wait runs out after a short slice, and libcups goes
+    // on waiting only while the deadline has not passed.
+    api.httpSetTimeout(http.get(), kWaitSliceSeconds, beforeDeadline, &deadline);
     if (!serverAnswers(api, http.get())) {
         out.problem = QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError(api));
         return out;

@@ -10,18 +10,29 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cups/cups.h>
+#include <deque>
+#include <functional>
+#include <linux/capability.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -212,6 +223,160 @@ struct Names {
     QString excuse, whoFrom, to, desk;
 };
 
+// A line of pdfinfo's report ("Title:", "Creator:", ...), without its label.
+QString pdfField(const QString &path, const QString &field)
+{
+    const QString out = run(QStringLiteral("pdfinfo"), {path}).out;
+    const auto m = QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption).match(out);
+    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+// How each picture in the file is encoded, as pdfimages lists it ("image" is kept losslessly,
+// "jpeg" is not).
+QStringList imageEncodings(const QString &path)
+{
+    QStringList enc;
+    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out.split(QLatin1Char('\n'));
+    for (const QString &line : lines.mid(2))
+        if (const QStringList cols = line.simplified().split(QLatin1Char(' ')); cols.size() > 8)
+            enc << cols.at(8);
+    return enc;
+}
+
+// How many pixels of two pages differ at all; pages of different sizes differ everywhere.
+qint64 differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return qint64(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+    qint64 n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *ra = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *rb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            n += (ra[x] & 0xffffff) != (rb[x] & 0xffffff);
+    }
+    return n;
+}
+
+// A user at the keyboard and mouse of the program's modal windows (file dialog, message boxes):
+// each step runs once the window it expects, by its class, has become the active modal window,
+// in the order given, so that the program's own nested event loops carry the test along.
+class User : public QObject {
+public:
+    using Step = std::function<void(QWidget *)>;
+    User()
+    {
+        qApp->installEventFilter(this);
+        // Stops the program waiting on a window the steps never reach.
+        watchdog_.setSingleShot(true);
+        watchdog_.setInterval(kFailureWatchdogMs);
+        connect(&watchdog_, &QTimer::timeout, this, [this] {
+            lost_ = true;
+            while (QWidget *w = QApplication::activeModalWidget())
+                static_cast<QDialog *>(w)->reject();
+        });
+        watchdog_.start();
+    }
+    ~User() override { qApp->removeEventFilter(this); }
+
+    void then(const char *windowClass, Step step) { steps_.push_back({windowClass, std::move(step)}); }
+    bool finished() const { return steps_.empty() && !lost_; }
+    QString left() const { return steps_.empty() ? QString() : QString::fromLatin1(steps_.front().windowClass); }
+
+    // Keys typed where the focus is, as on a keyboard.
+    static void type(const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    static void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::WindowActivate && o->isWidgetType())
+            consider(static_cast<QWidget *>(o));
+        return false;
+    }
+
+private:
+    // Runs the next step on `w` if it is the window that step expects, once the event that
+    // brought it up has been handled, as a user reacts to a window that has come up.
+    void consider(QWidget *w)
+    {
+        if (pending_ || steps_.empty() || !w || w != QApplication::activeModalWidget() ||
+            !w->inherits(steps_.front().windowClass))
+            return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, window = QPointer<QWidget>(w)] {
+                pending_ = false;
+                if (!window || steps_.empty())
+                    return;
+                const Step step = std::move(steps_.front().step);
+                steps_.pop_front();
+                step(window);
+                // A window that comes back to the front once another has closed over it (the
+                // file dialog after its question) is not activated anew where no window
+                // manager is at work: activated here as a window manager would, it comes
+                // through the event filter like any other.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        QWidget *front = QApplication::activeModalWidget();
+                        if (front && !front->isActiveWindow())
+                            front->activateWindow();
+                        else
+                            consider(front);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    struct Expected {
+        const char *windowClass;
+        Step step;
+    };
+    std::deque<Expected> steps_;
+    bool pending_ = false;
+    bool lost_ = false;
+    QTimer watchdog_;
+};
+
+// The name the file dialog proposes, as it stands in its name field.
+QString proposedName(QWidget *dialog)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    return edit ? edit->text() : QString();
+}
+
+// Root passes over file permissions by its capability to override them; with that capability
+// out of force (in this, the program's thread) a folder without write permission is read-only
+// to root as well.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (::geteuid() != 0 || ::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
 } // namespace
 
 class tst_print : public QObject {
@@ -224,10 +389,18 @@ private slots:
     void printsTheNote();
     void reportsWhyNothingWasPrinted_data();
     void reportsWhyNothingWasPrinted();
+    void savesThePagePrinted_data();
+    void savesThePagePrinted();
+    void keepsWhatIsThere_data();
+    void keepsWhatIsThere();
 
 private:
     // A started program showing a note made from `n`; returns the note window's client as shown.
     QImage showNote(fib::Program &p, const Names &n);
+    // From Main, through Print Excuse and Yes, a note made from `n`.
+    QImage makeNote(fib::Program &p, const Names &n);
+    // Prints the note with Hi and returns the page that arrived, moved to `tag`.pdf.
+    QString printAndFetch(fib::Program &p, const QString &tag);
     void checkBackAtMain(fib::Program &p);
     QString pdfDir_;
     QString server_;
@@ -262,6 +435,11 @@ QImage tst_print::showNote(fib::Program &p, const Names &n)
         return {};
     // Moved off the centre, so that coming back centred shows.
     p.main().move(17, 23);
+    return makeNote(p, n);
+}
+
+QImage tst_print::makeNote(fib::Program &p, const Names &n)
+{
     p.main().Label1->setCaption(n.excuse);
     fib::DBPush4_Click(p);
     fib::frmExcuseInfo &d = p.excuseInfo();
@@ -470,6 +648,208 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY2(text.contains(QRegularExpression(why, QRegularExpression::CaseInsensitiveOption)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("..")), qPrintable(text));
     box->close();
+}
+
+QString tst_print::printAndFetch(fib::Program &p, const QString &tag)
+{
+    const Listing before = listing(pdfDir_);
+    fib::excuseme_DBPush1_Click(p);
+    const std::optional<platform::PrintOutcome> &out = p.note().lastPrint();
+    if (!out || !out->printed) {
+        qWarning("not printed: %s", out ? qPrintable(out->problem) : "no print");
+        return {};
+    }
+    const QString pdf = waitForPage(pdfDir_, before, out->jobId);
+    if (pdf.isEmpty() || !QFile::copy(pdf, tag + QStringLiteral(".pdf")))
+        return {};
+    QFile::remove(pdf);
+    return tag + QStringLiteral(".pdf");
+}
+
+void tst_print::savesThePagePrinted_data()
+{
+    QTest::addColumn<bool>("fromTheMessage");
+    QTest::addColumn<bool>("documentsFolder");
+    QTest::newRow("no default printer: Save as PDF on the message") << true << true;
+    QTest::newRow("a printer at hand: Ctrl+S on the note") << false << false;
+}
+
+// The saved file is the page Hi prints, on the system's paper: rendered alike, the two pages are
+// the same pixel for pixel.
+void tst_print::savesThePagePrinted()
+{
+    QFETCH(bool, fromTheMessage);
+    QFETCH(bool, documentsFolder);
+
+    qputenv("PAPERSIZE", "a4"); // the queue NotePDF prints on A4
+    auto unsetPaper = qScopeGuard([] { qunsetenv("PAPERSIZE"); });
+    const QString home = QDir::homePath();
+    const QString documents = home + QStringLiteral("/Documents");
+    QDir(documents).removeRecursively();
+    if (documentsFolder)
+        QVERIFY(QDir().mkpath(documents));
+    const QString startFolder = documentsFolder ? documents : home;
+    const QString tag = QStringLiteral("%1/saved-%2").arg(work_).arg(QTest::currentDataTag()[0] == 'n' ? 1 : 2);
+    const QString target = tag + QStringLiteral(".pdf");
+    QFile::remove(target);
+
+    const Names n{QStringLiteral("My hamster filed a complaint about the noise, so I stayed home to mediate."),
+                  QStringLiteral("Bobby Tables"), QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")};
+    fib::Program p;
+    const QImage note = showNote(p, n);
+    QCOMPARE(note.size(), QSize(kNoteWidth, kNoteHeight));
+
+    QString dialogFolder, dialogName;
+    User user;
+    user.then("QFileDialog", [&](QWidget *dialog) {
+        dialogFolder = static_cast<QFileDialog *>(dialog)->directory().absolutePath();
+        dialogName = proposedName(dialog);
+        User::press(Qt::Key_A, Qt::ControlModifier);
+        User::type(target);
+        User::press(Qt::Key_Return);
+    });
+
+    QString printed;
+    if (fromTheMessage) {
+        useServer(env("FIB_CUPS_EMPTY_SERVER"));
+        fib::excuseme_DBPush1_Click(p);
+        checkBackAtMain(p);
+        auto *box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
+        QVERIFY2(box && box->isVisible(), "no message on the main window");
+        QVERIFY2(box->text().contains(QStringLiteral("No default printer")), qPrintable(box->text()));
+        QPushButton *save = nullptr;
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == QStringLiteral("Save as PDF\u2026"))
+                save = qobject_cast<QPushButton *>(b);
+        QVERIFY2(save, "no Save as PDF button on the message");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
+        QVERIFY(!box->isVisible());
+        // The same note printed, in the same run, once a printer is there.
+        useServer(server_);
+        QCOMPARE(makeNote(p, n), note);
+        printed = printAndFetch(p, tag + QStringLiteral("-printed"));
+    } else {
+        QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
+        QVERIFY2(p.note().isVisible(), "the note window closed");
+        // The keyboard back at the note, as a window manager gives it back once the dialog has
+        // gone (its Bye button shows the focus again), and then the page printed.
+        p.note().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.note()));
+        printed = printAndFetch(p, tag + QStringLiteral("-printed"));
+    }
+    QCOMPARE(dialogFolder, startFolder);
+    QCOMPARE(dialogName, fib::kNotePdfName);
+    QVERIFY2(!printed.isEmpty(), "the note was not printed");
+    QVERIFY2(QFileInfo::exists(target), qPrintable(target));
+    QCOMPARE(QDir(work_).entryList({QFileInfo(target).fileName() + QStringLiteral("*")}, QDir::Files),
+             QStringList{QFileInfo(target).fileName()});
+
+    const PdfInfo info = pdfInfo(target);
+    QCOMPARE(info.pages, 1);
+    QVERIFY2(std::abs(info.sizePt.width() - 595) <= 1 && std::abs(info.sizePt.height() - 842) <= 1,
+             qPrintable(QStringLiteral("page %1 x %2 pt").arg(info.sizePt.width()).arg(info.sizePt.height())));
+    QCOMPARE(pdfField(target, QStringLiteral("Title")), fib::kNotePdfTitle);
+    QCOMPARE(pdfField(target, QStringLiteral("Creator")), QStringLiteral("Fibwright 1.23"));
+    QCOMPARE(imageEncodings(target), QStringList{QStringLiteral("image")});
+
+    const QImage savedPage = renderPage(target, tag + QStringLiteral("-page"));
+    const QImage printedPage = renderPage(printed, tag + QStringLiteral("-printed-page"));
+    QVERIFY(!savedPage.isNull() && !printedPage.isNull());
+    const QRect ink = inkBounds(savedPage);
+    const Match m = compare(savedPage, ink, note);
+    const qint64 differ = differingPixels(savedPage, printedPage);
+    qInfo("saved %s: %dx%d px at %d dpi, note at %d,%d size %dx%d, %d note pixels wrong; %lld page pixels differ "
+          "from the printed page",
+          qPrintable(target), savedPage.width(), savedPage.height(), kDpi, ink.x(), ink.y(), ink.width(), ink.height(),
+          m.wrong, differ);
+    QCOMPARE(m.wrong, 0);
+    QCOMPARE(differ, qint64(0));
+}
+
+void tst_print::keepsWhatIsThere_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("read-only folder") << "read-only";
+    QTest::newRow("dialog cancelled") << "cancel";
+    QTest::newRow("replacing refused") << "keep";
+}
+
+// Nothing is written but a whole page under a name the user chose; a failure is said, naming
+// the file and the reason, and the user chooses again.
+void tst_print::keepsWhatIsThere()
+{
+    QFETCH(QString, how);
+
+    const QString dir = QStringLiteral("%1/keep-%2").arg(work_, how);
+    QDir(dir).removeRecursively();
+    QVERIFY(QDir().mkpath(dir));
+    const QString target = dir + QStringLiteral("/Excuse note.pdf");
+    const QByteArray theirs = "the user's own file, not a note";
+    if (how == QLatin1String("keep")) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(theirs);
+    }
+
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                          QStringLiteral("jane doe")})
+                 .isNull());
+
+    QString message, secondName;
+    User user;
+    user.then("QFileDialog", [&](QWidget *) {
+        User::press(Qt::Key_A, Qt::ControlModifier);
+        User::type(target);
+        User::press(how == QLatin1String("cancel") ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    if (how != QLatin1String("cancel")) {
+        user.then("QMessageBox", [&](QWidget *w) {
+            auto *box = static_cast<QMessageBox *>(w);
+            message = box->text();
+            if (how == QLatin1String("keep"))
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            else
+                User::press(Qt::Key_Return);
+        });
+        // Asked again: the user gives up.
+        user.then("QFileDialog", [&](QWidget *dialog) {
+            secondName = proposedName(dialog);
+            User::press(Qt::Key_Escape);
+        });
+    }
+    {
+        const auto perms = QFile::permissions(dir);
+        if (how == QLatin1String("read-only"))
+            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                                   QFile::ReadOther | QFile::ExeOther));
+        auto writable = qScopeGuard([&] { QFile::setPermissions(dir, perms); });
+        WithoutPermissionOverride asAUser;
+        QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
+    }
+    QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
+    QVERIFY2(p.note().isVisible(), "the note window closed");
+    qInfo("%s", qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+
+    const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    if (how == QLatin1String("keep")) {
+        QVERIFY2(message.contains(QStringLiteral("already exists")), qPrintable(message));
+        QCOMPARE(left, QStringList{QStringLiteral("Excuse note.pdf")});
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), theirs);
+    } else {
+        QCOMPARE(left, QStringList());
+    }
+    if (how == QLatin1String("read-only")) {
+        // The path and the system's reason, and the dialog again at the same file.
+        QVERIFY2(message.contains(target), qPrintable(message));
+        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("denied|permission"), QRegularExpression::CaseInsensitiveOption)),
+                 qPrintable(message));
+        QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
+    }
 }
 
 QTEST_MAIN(tst_print)
