@@ -6,6 +6,7 @@
 #include "recorder.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QMenuBar>
 #include <QToolTip>
@@ -38,6 +39,8 @@ private slots:
     void exitClosesWindowsInOrder();
     void centreFormDoesNotClamp();
     void accessibleNamesAndTabOrder();
+    void copyPutsTheExcuseOnTheClipboard_data();
+    void copyPutsTheExcuseOnTheClipboard();
 };
 
 static QWidget *windowNamed(fib::Program &p, const QString &name)
@@ -402,6 +405,52 @@ void tst_main::accessibleNamesAndTabOrder()
         order << w->objectName();
     }
     QCOMPARE(order, (QStringList{"Command1", "DBPush4", "DBPush1", "DBPush2", "DBPush3"}));
+}
+
+void tst_main::copyPutsTheExcuseOnTheClipboard_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("caption"); // null: the start-up text stays
+    QTest::addColumn<QString>("copied");  // what the clipboard holds afterwards
+    QTest::newRow("home, start-up text") << "home" << QString() << "Go Ahead, Make An Excuse!!";
+    QTest::newRow("home, an excuse") << "home" << "My dog ate it.  Twice." << "My dog ate it.  Twice.";
+    QTest::newRow("home, an empty caption") << "home" << QStringLiteral("") << "";
+    QTest::newRow("about layout") << "about" << QString() << "before";
+    QTest::newRow("busy layout, while the face talks") << "busy" << QString() << "before";
+}
+
+// Ctrl+C on Main copies the caption of Label1, whatever it holds, only in the home layout, and
+// changes nothing on screen.
+void tst_main::copyPutsTheExcuseOnTheClipboard()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, caption);
+    QFETCH(QString, copied);
+    Started s;
+    fib::Main &m = s.main();
+    m.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m));
+    if (!caption.isNull())
+        m.Label1->setCaption(caption);
+    if (layout == QLatin1String("about"))
+        clickAt(m.client(), m.DBPush3);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    const QImage shown = m.grabClient();
+
+    if (layout == QLatin1String("busy")) {
+        // The key arrives at the first frame of the talking face.
+        bool pressed = false;
+        connect(&m, &platform::Form::refreshed, &m, [&] {
+            if (!std::exchange(pressed, true))
+                QTest::keyClick(&m, Qt::Key_C, Qt::ControlModifier);
+        });
+        clickAt(m.client(), m.DBPush2);
+        QVERIFY(pressed);
+    } else {
+        QTest::keyClick(&m, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(m.grabClient(), shown);
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
 QTEST_MAIN(tst_main)

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QMimeData>
 #include <QtTest>
 
 using namespace testutil;
@@ -27,6 +28,10 @@ private slots:
     void fieldsAreSafe();
     void closingActsAsNoAndBye();
     void dialogFocusAndTabOrder();
+    void copyPutsTheNoteOnTheClipboard_data();
+    void copyPutsTheNoteOnTheClipboard();
+    void savedNotesPaper_data();
+    void savedNotesPaper();
 };
 
 static void fill(fib::frmExcuseInfo &d, const QString &who, const QString &to, const QString &desk)
@@ -328,6 +333,92 @@ void tst_note::dialogFocusAndTabOrder()
                  {d.DBPush2, "No, Don't Give This Excuse"}, {p.note().DBPush1, "Hi"}, {p.note().DBPush2, "Bye"}};
     for (const auto &n : named)
         QCOMPARE(QAccessible::queryAccessibleInterface(n.w)->text(QAccessible::Name), QString::fromUtf8(n.name));
+}
+
+void tst_note::copyPutsTheNoteOnTheClipboard_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("desk");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a whole note") << "Billy" << "Mr. Smith" << "jane doe"
+                                  << "JANE DOE\nMr. Smith,\nBilly,\n`For the next week.'\njane doe";
+    QTest::newRow("names left empty") << "" << "" << "" << "`For the next week.'";
+    QTest::newRow("blank names") << "" << "   " << "   " << ",\n`For the next week.'";
+}
+
+// Ctrl+C on the note: its picture as shown and its words, one label a line; the screen stays
+// as it was.
+void tst_note::copyPutsTheNoteOnTheClipboard()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, to);
+    QFETCH(QString, desk);
+    QFETCH(QString, text);
+    Started s;
+    fib::Program &p = s.program;
+    p.main().Label1->setCaption(QStringLiteral("For the next week."));
+    fib::DBPush4_Click(p);
+    fill(p.excuseInfo(), who, to, desk);
+    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::excuseme &n = p.note();
+    n.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&n));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    const QImage shown = n.grabClient();
+
+    QTest::keyClick(&n, Qt::Key_C, Qt::ControlModifier);
+
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data && data->hasImage() && data->hasText());
+    QCOMPARE(data->text(), text);
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    QCOMPARE(image.convertToFormat(QImage::Format_RGB32), shown.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(n.grabClient(), shown);
+    QVERIFY(n.isVisible() && !p.main().isVisible());
+}
+
+void tst_note::savedNotesPaper_data()
+{
+    QTest::addColumn<QByteArray>("papersize");
+    QTest::addColumn<QByteArray>("paperconf"); // the text of the file PAPERCONF names
+    QTest::addColumn<QSizeF>("points");
+    const QByteArray none;
+    QTest::newRow("PAPERSIZE letter") << QByteArray("letter") << none << QSizeF(612, 792);
+    QTest::newRow("PAPERSIZE in capitals, blanks around") << QByteArray(" Legal ") << none << QSizeF(612, 1008);
+    QTest::newRow("PAPERSIZE before PAPERCONF") << QByteArray("a5") << QByteArray("letter\n") << QSizeF(420, 595);
+    QTest::newRow("PAPERCONF with comments")
+        << none << QByteArray("# the office's paper\n\n   executive  # for the boss\nletter\n") << QSizeF(522, 756);
+    QTest::newRow("a name not known: A4") << QByteArray("napkin") << none << QSizeF(595, 842);
+    QTest::newRow("PAPERCONF holds only comments: A4 or /etc/papersize") << none << QByteArray("# nothing\n") << QSizeF();
+}
+
+// The paper a saved note is written on: the system's default as libpaper reads it, else A4.
+void tst_note::savedNotesPaper()
+{
+    QFETCH(QByteArray, papersize);
+    QFETCH(QByteArray, paperconf);
+    QFETCH(QSizeF, points);
+    auto restore = qScopeGuard([] {
+        qunsetenv("PAPERSIZE");
+        qunsetenv("PAPERCONF");
+    });
+    if (!papersize.isNull())
+        qputenv("PAPERSIZE", papersize);
+    QTemporaryDir dir;
+    if (!paperconf.isNull()) {
+        QFile f(dir.filePath(QStringLiteral("papersize")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(paperconf);
+        qputenv("PAPERCONF", QFile::encodeName(f.fileName()));
+    }
+    const QSizeF got = platform::systemPaper().size(QPageSize::Point);
+    if (points.isEmpty()) {
+        qunsetenv("PAPERCONF");
+        points = platform::systemPaper().size(QPageSize::Point);
+    }
+    QVERIFY2(std::abs(got.width() - points.width()) < 1 && std::abs(got.height() - points.height()) < 1,
+             qPrintable(QStringLiteral("%1 x %2 pt").arg(got.width()).arg(got.height())));
 }
 
 QTEST_MAIN(tst_note)

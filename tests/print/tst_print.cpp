@@ -44,6 +44,8 @@ constexpr int kDpi = 128;
 constexpr int kScale = kDpi / 64;
 constexpr int kPageWatchdogMs = 60000;
 constexpr int kFailureWatchdogMs = 30000;
+// The longest a print server that takes the connection and then says nothing may hold Hi.
+constexpr int kSilentServerBoundMs = 6000;
 // A channel difference larger than this counts as a wrong pixel. Through cups-pdf (Ghostscript)
 // and pdftoppm the page kept every colour of the note exactly; the margin is for a renderer that
 // rounds a colour by a few steps, far below the distance between any two colours of the note.
@@ -345,6 +347,21 @@ private:
     QTimer watchdog_;
 };
 
+// Whether the program's pointer is changed (the busy cursor) when the window is hidden.
+class CursorAtHide : public QObject {
+public:
+    bool hidden = false;
+    bool overridden = false;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide) {
+            hidden = true;
+            overridden = QGuiApplication::overrideCursor() != nullptr;
+        }
+        return false;
+    }
+};
+
 // The name the file dialog proposes, as it stands in its name field.
 QString proposedName(QWidget *dialog)
 {
@@ -600,7 +617,15 @@ void tst_print::reportsWhyNothingWasPrinted()
 
     // A socket file in place with nobody behind it: stale, or listening but never answering.
     int fd = -1;
+    std::thread silent;
+    // The pointer's shape while the program waits for an answer: -1 while no request came, -2
+    // for the normal pointer.
+    std::atomic<int> shapeWhileWaiting{-1};
     auto closeSocket = qScopeGuard([&] {
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR); // lets a pending accept() return
+        if (silent.joinable())
+            silent.join();
         if (fd >= 0)
             ::close(fd);
     });
@@ -620,6 +645,22 @@ void tst_print::reportsWhyNothingWasPrinted()
         QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0);
         if (how == QLatin1String("silent socket")) {
             QVERIFY(::listen(fd, 8) == 0);
+            // Takes the connection, reads the request and never answers.
+            silent = std::thread([listener = fd, &shapeWhileWaiting] {
+                const int c = ::accept(listener, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                char buf[4096];
+                if (::read(c, buf, sizeof buf) > 0) {
+                    // The program's thread is held in its wait for the answer now, so what its
+                    // pointer shows stays put while it is read from here.
+                    const QCursor *cursor = QGuiApplication::overrideCursor();
+                    shapeWhileWaiting = cursor ? int(cursor->shape()) : -2;
+                }
+                while (::read(c, buf, sizeof buf) > 0) {
+                }
+                ::close(c);
+            });
         } else {
             ::close(fd);
             fd = -1;
@@ -627,11 +668,20 @@ void tst_print::reportsWhyNothingWasPrinted()
         useServer(QString::fromLocal8Bit(path));
     }
 
+    CursorAtHide atHide;
+    p.note().installEventFilter(&atHide);
     QElapsedTimer t;
     t.start();
     fib::excuseme_DBPush1_Click(p);
     const qint64 took = t.elapsed();
-    QVERIFY2(took < kFailureWatchdogMs, qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
+    qInfo("Hi to the message: %lld ms", took);
+    QVERIFY2(took < (how == QLatin1String("silent socket") ? kSilentServerBoundMs : kFailureWatchdogMs),
+             qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
+    QVERIFY(atHide.hidden);
+    QVERIFY2(!atHide.overridden, "the busy pointer still showed when the note was hidden");
+    QVERIFY(!QGuiApplication::overrideCursor());
+    if (how == QLatin1String("silent socket"))
+        QCOMPARE(shapeWhileWaiting.load(), int(Qt::WaitCursor));
 
     QVERIFY(p.note().lastPrint().has_value());
     QVERIFY(!p.note().lastPrint()->printed);
@@ -647,6 +697,11 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY2(text.contains(QStringLiteral("The note was not printed.")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(why, QRegularExpression::CaseInsensitiveOption)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("..")), qPrintable(text));
+    const QList<QAbstractButton *> buttons = box->buttons();
+    QVERIFY2(std::any_of(buttons.cbegin(), buttons.cend(),
+                         [](QAbstractButton *b) { return b->text() == QStringLiteral("Save as PDF\u2026"); }),
+             "the message offers no Save as PDF");
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
     box->close();
 }
 
