@@ -9,7 +9,7 @@ run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ p
 test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cups-daemon
            printer-driver-cups-pdf poppler-utils imagemagick at-spi2-core dbus-x11
            python3-pyatspi python3-pil clang libclang-rt-14-dev desktop-file-utils appstream
-           valgrind)
+           valgrind xclip)
 
 want=("${run_pkgs[@]}")
 [ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
