@@ -60,10 +60,6 @@ void Main::Command1_Click()
     setShown(Label3, false);
 }
 
-} // namespace fib
-
-namespace fib {
-
 bool Main::inHomeLayout() const
 {
     return DBPush2->isVisibleTo(this) && Label1->isVisibleTo(this) && !Command1->isVisibleTo(this);

@@ -223,20 +223,20 @@ PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeout
     // on waiting only while the deadline has not passed.
     api.httpSetTimeout(http.get(), kWaitSliceSeconds, beforeDeadline, &deadline);
     // Once the deadline has passed, libcups has no words of its own for it ("Success").
-    const auto silence = [&](const QString &server) {
+    const auto silence = [&] {
         return deadline.hasExpired()
                    ? QStringLiteral("The print server (%1) did not answer within %2 seconds.").arg(server).arg(timeoutMs / 1000.0)
                    : QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError(api));
     };
     if (!serverAnswers(api, http.get())) {
-        out.problem = silence(server);
+        out.problem = silence();
         return out;
     }
 
     std::unique_ptr<cups_dest_t, DestFree> dest(api.cupsGetNamedDest(http.get(), nullptr, nullptr), DestFree{&api});
     if (!dest) {
         if (api.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && api.cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-            out.problem = silence(server);
+            out.problem = silence();
         else
             out.problem = QStringLiteral("No default printer is set up.");
         return out;
