@@ -125,7 +125,7 @@ class PackageTest(unittest.TestCase):
             else:
                 other.append(line)
         self.assertEqual(other, [])
-        self.assertEqual(files, FILES)
+        self.assertEqual({f: oct(m) for f, m in files.items()}, {f: oct(m) for f, m in FILES.items()})
         self.assertEqual({d: m for d, m in dirs.items() if m != 0o755}, {}, "directories not 0755")
 
     def test_depends(self):
