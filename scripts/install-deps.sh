@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program and its tests need. Safe to run again:
-# it does nothing when everything is already there.
+# Installs the Debian packages the program and its tests need (--test), or what building and
+# checking its Debian package needs (--package). Safe to run again: it does nothing when
+# everything is already there.
 set -euo pipefail
 
 run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ pkg-config
@@ -10,9 +11,13 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
            printer-driver-cups-pdf poppler-utils imagemagick at-spi2-core dbus-x11
            python3-pyatspi python3-pil clang libclang-rt-14-dev desktop-file-utils appstream
            valgrind xclip)
+# CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian checks the package.
+package_pkgs=(dpkg-dev file lintian)
 
 want=("${run_pkgs[@]}")
-[ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}")
+# The tests build the package too (tests/package).
+[ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}" "${package_pkgs[@]}")
+[ "${1:-}" = "--package" ] && want+=("${package_pkgs[@]}")
 
 missing=()
 for p in "${want[@]}"; do

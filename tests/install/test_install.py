@@ -19,6 +19,7 @@ CMAKE, BUILD_DIR, ICON_ICO, VERSION = sys.argv[1:5]
 ICON_SIZES = (32, 64, 128, 256)
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
+MANPAGE = "share/man/man6/fibwright.6.gz"
 
 
 def icon_path(size):
@@ -49,7 +50,7 @@ class InstallTest(unittest.TestCase):
         return os.path.join(self.prefix, rel)
 
     def test_layout(self):
-        for rel in ["bin/fibwright", DESKTOP, METAINFO] + [icon_path(s) for s in ICON_SIZES]:
+        for rel in ["bin/fibwright", DESKTOP, METAINFO, MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
             with self.subTest(rel):
                 self.assertTrue(os.path.isfile(self.path(rel)), rel + " is not installed")
         self.assertTrue(os.access(self.path("bin/fibwright"), os.X_OK), "bin/fibwright is not executable")
@@ -77,6 +78,17 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(root.findtext("launchable[@type='desktop-id']"), os.path.basename(DESKTOP))
         self.assertEqual(root.findtext("provides/binary"), "fibwright")
         self.assertEqual([rel.get("version") for rel in root.iter("release")], [VERSION])
+
+    def test_manual_page(self):
+        # Found by name under the prefix's man folder, as `man fibwright` finds it once installed,
+        # and formatted without a single complaint from groff.
+        r = subprocess.run(["man", "--warnings", "-M", self.path("share/man"), "fibwright"],
+                           env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"),
+                           capture_output=True, text=True, timeout=30)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertRegex(r.stdout.splitlines()[0], r"^FIBWRIGHT\(6\) ")
+        r = subprocess.run(["lexgrog", self.path(MANPAGE)], capture_output=True, text=True)
+        self.assertEqual(r.returncode, 0, "no whatis entry: " + r.stdout + r.stderr)
 
     def assert_pixels(self, img, expected, what):
         """Compares the picture with expected(x, y) pixel by pixel; reports where, not a diff of
