@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QMargins>
 #include <optional>
 
@@ -16,5 +17,11 @@ std::optional<QMargins> requestFrameExtents(QWidget *window);
 
 // The frame the window manager has put around a window (_NET_FRAME_EXTENTS), if it says.
 std::optional<QMargins> frameExtents(QWidget *window);
+
+// What one native event (as a QAbstractNativeEventFilter sees it) tells of the frame the window
+// manager has just put around `window`: the window's _NET_FRAME_EXTENTS when they are set, or,
+// when the window is mapped and the window manager does not announce _NET_FRAME_EXTENTS at all,
+// its frame window (the outermost window above it, border included). Nothing for other events.
+std::optional<QMargins> frameFromEvent(QWidget *window, const QByteArray &eventType, void *message);
 
 } // namespace platform
