@@ -17,7 +17,7 @@ namespace platform {
 namespace {
 
 // fibwright.place: each centring, with the monitor and the frame it went by ("centred: <name> ...").
-Q_LOGGING_CATEGORY(lcPlace, "fibwright.place")
+Q_LOGGING_CATEGORY(lcPlace, "fibwright.place", QtWarningMsg)
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
