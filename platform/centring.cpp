@@ -50,6 +50,14 @@ public:
         return p ? *p : *new FramePlacer(w);
     }
 
+    void askEarly()
+    {
+        if (requestsUnanswered())
+            return;
+        if (sendFrameRequest(&w_)) // makes the native window
+            askedAt_ = std::chrono::steady_clock::now();
+    }
+
     void centre()
     {
         const QScreen *s = monitor();
@@ -169,7 +177,13 @@ private:
         // Not framed yet: learn the frame now rather than after the window is on screen.
         if (!w_.testAttribute(Qt::WA_WState_Created))
             w_.winId(); // makes the native window
-        if (w_.frameKind() == FrameKind::Titled && !lastSeen_ && !requestsUnanswered()) {
+        if (askedAt_) {
+            const auto deadline = *askedAt_ + kFrameAnswerWait;
+            askedAt_.reset();
+            if (auto answer = frameAnswer(&w_, deadline))
+                return *answer;
+            requestUnanswered_ = true;
+        } else if (w_.frameKind() == FrameKind::Titled && !lastSeen_ && !requestsUnanswered()) {
             if (auto asked = requestFrameExtents(&w_))
                 return *asked;
             requestUnanswered_ = true;
@@ -242,6 +256,7 @@ private:
     bool confirmed_ = true;            // that frame is the one the window manager said
     std::optional<QMargins> lastSeen_; // the frame seen once the window was mapped, last time
     bool requestUnanswered_ = false;
+    std::optional<std::chrono::steady_clock::time_point> askedAt_; // a request for the frame is out
     bool watching_ = false;
     bool correctionPending_ = false;
     std::optional<std::chrono::steady_clock::time_point> hiddenAt_;
@@ -251,5 +266,11 @@ private:
 } // namespace
 
 void centreOnScreen(Form &w) { FramePlacer::of(w).centre(); }
+
+void askFrameEarly(Form &w)
+{
+    if (onX11() && w.frameKind() == FrameKind::Titled)
+        FramePlacer::of(w).askEarly();
+}
 
 } // namespace platform

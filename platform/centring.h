@@ -14,4 +14,8 @@ class Form;
 // the window is placed as if it had no frame and centred once more as soon as its frame appears.
 void centreOnScreen(Form &w);
 
+// Asks the window manager for the frame of a titled window as soon as the window exists, so that
+// its first centring finds the answer there rather than waiting for it.
+void askFrameEarly(Form &w);
+
 } // namespace platform

@@ -102,21 +102,20 @@ std::optional<QMargins> frameExtents(QWidget *window)
     return readExtents(c, xcb_window_t(window->winId()), atom(c, "_NET_FRAME_EXTENTS"));
 }
 
-std::optional<QMargins> requestFrameExtents(QWidget *window)
+bool sendFrameRequest(QWidget *window)
 {
     xcb_connection_t *c = connection();
     if (!c)
-        return std::nullopt;
+        return false;
     const auto w = xcb_window_t(window->winId());
     const xcb_window_t root = rootOf(c);
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
     if (!wmSupports(c, root, request))
-        return std::nullopt;
+        return false;
 
     // A window the window manager has withdrawn keeps the figures it left there (openbox leaves
     // zeros); cleared first, only the answer counts.
-    xcb_delete_property(c, w, extents);
+    xcb_delete_property(c, w, atom(c, "_NET_FRAME_EXTENTS"));
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
@@ -125,17 +124,31 @@ std::optional<QMargins> requestFrameExtents(QWidget *window)
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&ev));
     xcb_flush(c);
+    return true;
+}
 
+std::optional<QMargins> frameAnswer(QWidget *window, std::chrono::steady_clock::time_point deadline)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return std::nullopt;
+    const auto w = xcb_window_t(window->winId());
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
     // The answer is a property on our own window; read it back with round trips rather than
-    // through Qt's event queue, which must not run here. A window manager answers within a
-    // few milliseconds; give up after half a second.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    // through Qt's event queue, which must not run here.
     do {
         if (auto m = readExtents(c, w, extents))
             return m;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
+}
+
+std::optional<QMargins> requestFrameExtents(QWidget *window)
+{
+    if (!sendFrameRequest(window))
+        return std::nullopt;
+    return frameAnswer(window, std::chrono::steady_clock::now() + kFrameAnswerWait);
 }
 
 std::optional<QMargins> frameFromEvent(QWidget *window, const QByteArray &eventType, void *message)
