@@ -13,14 +13,9 @@ import sys
 import unittest
 
 import xsession
+from test_windows import DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
 from xsession import WINDOW_MANAGERS, DesktopSession, SessionTest, WindowManagerUnavailable, wait_until
 
-PRINT_EXCUSE = ("Main", "DBPush4")
-HELP_RETURN = ("frmHelp", "DBPush1")
-DIALOG_YES = ("frmExcuseInfo", "DBPush1")
-DIALOG_NO = ("frmExcuseInfo", "DBPush2")
-NOTE_HI = ("excuseme", "DBPush1")
-NOTE_BYE = ("excuseme", "DBPush2")
 TITLED = {"Main": "Fibwright 1.23", "frmExcuseInfo": "Excuse Information"}
 
 

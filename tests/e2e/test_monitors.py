@@ -4,7 +4,8 @@ R primary), under openbox: each window is centred on one monitor, never across t
 start on the primary one, afterwards on the monitor of the window the user is leaving, and on the
 primary one again when that monitor is unplugged."""
 import xsession
-from test_desktops import DIALOG_YES, NOTE_HI, PRINT_EXCUSE, DesktopTest
+from test_desktops import DesktopTest
+from test_windows import DIALOG_YES, NOTE_HI, PRINT_EXCUSE
 from xsession import wait_until
 
 LEFT = (0, 0, 640, 480)

@@ -789,25 +789,18 @@ class DesktopSession(XSession):
         self.wm_name = wm
         self.monitors = monitors or []
 
-    def start(self):
-        _sessions.append(self)
-        self.dir = tempfile.mkdtemp(prefix="fib-e2e-")
-        self.runtime = os.path.join(self.dir, "runtime")
-        os.mkdir(self.runtime, 0o700)
-        os.makedirs(self.shots_dir, exist_ok=True)
-        try:
-            self._start_xvfb()
-            for i, m in enumerate(self.monitors):
-                # The first takes the place of the automatic whole-screen monitor.
-                self.set_monitor(*m, output="screen" if i == 0 else "none")
-            if self.wm_name == "openbox":
-                self._start_openbox()
-            else:
-                self._start_wm(self.wm_name, **WINDOW_MANAGERS[self.wm_name])
-        except BaseException:
-            self.stop()
-            raise
-        return self
+    def _start_xvfb(self):
+        super()._start_xvfb()
+        for i, m in enumerate(self.monitors):
+            # The first takes the place of the automatic whole-screen monitor.
+            self.set_monitor(*m, output="screen" if i == 0 else "none")
+
+    def _start_openbox(self):
+        # Where XSession.start() starts its window manager: this session's choice instead.
+        if self.wm_name == "openbox":
+            super()._start_openbox()
+        else:
+            self._start_wm(self.wm_name, **WINDOW_MANAGERS[self.wm_name])
 
     def _start_wm(self, name, cmd, ewmh):
         if not shutil.which(cmd[0]):
