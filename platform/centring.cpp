@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <chrono>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -27,9 +28,10 @@ QString describe(const QMargins &m)
 }
 
 // What the centring of one window knows of its frame and of where the window was last seen. It
-// lives beside the window (a child object, made by the first centring, before the window is ever
-// shown) and watches it: its hiding, and, where the window manager could not tell the frame
-// beforehand, the X events that show the frame once the window is mapped.
+// lives beside the window (a child object, made when the window asks for its frame early or by
+// its first centring, before the window is ever shown) and watches it: its hiding, and, where the
+// window manager could not tell the frame beforehand, the X events that show the frame once the
+// window is mapped.
 class FramePlacer : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit FramePlacer(Form &w) : QObject(&w), w_(w), everShown_(w.isVisible())
@@ -150,6 +152,7 @@ private:
     // slow to answer.
     QMargins learnFrame()
     {
+        const auto askedAt = std::exchange(askedAt_, std::nullopt); // an early request counts only now
         confirmed_ = true;
         w_.layout()->invalidate(); // the menu bar may have changed the window's height since
         w_.layout()->activate();
@@ -177,10 +180,8 @@ private:
         // Not framed yet: learn the frame now rather than after the window is on screen.
         if (!w_.testAttribute(Qt::WA_WState_Created))
             w_.winId(); // makes the native window
-        if (askedAt_) {
-            const auto deadline = *askedAt_ + kFrameAnswerWait;
-            askedAt_.reset();
-            if (auto answer = frameAnswer(&w_, deadline))
+        if (askedAt) {
+            if (auto answer = frameAnswer(&w_, *askedAt + kFrameAnswerWait))
                 return *answer;
             requestUnanswered_ = true;
         } else if (w_.frameKind() == FrameKind::Titled && !lastSeen_ && !requestsUnanswered()) {
