@@ -92,6 +92,7 @@ class DesktopTest(SessionTest):
             others = [w for w in wins if w != self.main]
             return others[0] if self.main in wins and len(others) == 1 else None
         msg = wait_until(box, "the message box over Main")
+        self.assert_icon(msg, "the message box")
         g = self.x.geometry(msg)
         self.x.click(g.x + 8, g.y + 8)  # a click gives it the keyboard under every manager
         self.x.wait_focus(msg)
