@@ -16,7 +16,7 @@ import xsession
 from test_windows import DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
 from xsession import WINDOW_MANAGERS, DesktopSession, SessionTest, WindowManagerUnavailable, wait_until
 
-TITLED = {"Main": "Fibwright 1.23", "frmExcuseInfo": "Excuse Information"}
+TITLED = ("Main", "frmExcuseInfo")  # the windows with a title bar, framed by every manager
 
 
 class DesktopTest(SessionTest):
