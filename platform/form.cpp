@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "centring.h"
 #include "pixelgrid.h"
 #include "trace.h"
 #include "twips.h"
@@ -70,6 +71,7 @@ Form::Form(FrameKind frame, int clientWidthTwips, int clientHeightTwips) : QWidg
     client_ = new ClientArea(this, QSize(px(clientWidthTwips), px(clientHeightTwips)));
     layout->addWidget(client_);
     layout->activate();
+    askFrameEarly(*this);
 }
 
 QWidget *Form::client() const { return client_; }

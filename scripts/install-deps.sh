@@ -10,7 +10,9 @@ run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ p
 test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cups-daemon
            printer-driver-cups-pdf poppler-utils imagemagick at-spi2-core dbus-x11
            python3-pyatspi python3-pil clang libclang-rt-14-dev desktop-file-utils appstream
-           valgrind xclip)
+           valgrind xclip
+           # the window managers tests/e2e/test_desktops.py runs the program under
+           xfwm4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
 # CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian checks the package.
 package_pkgs=(dpkg-dev file lintian)
 

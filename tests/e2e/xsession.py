@@ -758,3 +758,105 @@ def main(test_file_prefix):
     SessionTest.shots_dir = os.path.join(os.getcwd(), "shots")
     SessionTest.prefix = test_file_prefix
     unittest.main(module="__main__", argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+
+
+# ---- other window managers, and several monitors
+
+# The window managers the desktop suite tries, each as its Debian package starts it. "ewmh" says
+# whether it announces itself (_NET_SUPPORTING_WM_CHECK) once it is ready; one that does not is
+# ready once it has taken the root window's substructure redirect.
+WINDOW_MANAGERS = {
+    "openbox": {"ewmh": True},
+    "xfwm4": {"cmd": ["xfwm4", "--compositor=off", "--sm-client-disable"], "ewmh": True},
+    "mutter": {"cmd": ["mutter", "--x11", "--replace", "--sm-disable"], "ewmh": True},
+    "metacity": {"cmd": ["metacity", "--replace", "--sm-disable"], "ewmh": True},
+    "icewm": {"cmd": ["icewm"], "ewmh": True},
+    "fluxbox": {"cmd": ["fluxbox"], "ewmh": True},
+    "twm": {"cmd": ["twm"], "ewmh": False},
+}
+
+
+class WindowManagerUnavailable(Exception):
+    """The window manager cannot run here (not installed, or it ended or never got ready)."""
+
+
+class DesktopSession(XSession):
+    """An X session with a window manager of the caller's choice and, optionally, several RandR
+    monitors on the one screen: monitors is a list of (name, x, y, w, h, primary)."""
+
+    def __init__(self, shots_dir, prefix, wm="openbox", screen=(SCREEN_W, SCREEN_H), monitors=None):
+        super().__init__(shots_dir, prefix, screen)
+        self.wm_name = wm
+        self.monitors = monitors or []
+
+    def _start_xvfb(self):
+        super()._start_xvfb()
+        for i, m in enumerate(self.monitors):
+            # The first takes the place of the automatic whole-screen monitor.
+            self.set_monitor(*m, output="screen" if i == 0 else "none")
+
+    def _start_openbox(self):
+        # Where XSession.start() starts its window manager: this session's choice instead.
+        if self.wm_name == "openbox":
+            super()._start_openbox()
+        else:
+            self._start_wm(self.wm_name, **WINDOW_MANAGERS[self.wm_name])
+
+    def _start_wm(self, name, cmd, ewmh):
+        if not shutil.which(cmd[0]):
+            raise WindowManagerUnavailable("%s is not installed (scripts/install-deps.sh --test installs it)" % cmd[0])
+        env = self.env()
+        env["HOME"] = self.dir  # its own settings, made afresh
+        log_path = os.path.join(self.dir, "%s.log" % name)
+        with open(log_path, "w") as log:
+            self.wm = subprocess.Popen(cmd, env=env, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT, start_new_session=True,
+                                       preexec_fn=_die_with_parent)
+
+        def ready():
+            if self.wm.poll() is not None:
+                with open(log_path, errors="replace") as f:
+                    tail = f.read()[-600:].strip()
+                raise WindowManagerUnavailable("%s ended at once (%d): %s" % (name, self.wm.returncode, tail))
+            if ewmh:
+                out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", check=False) or ""
+                return "window id" in out and "_NET_SUPPORTED(ATOM)" in out
+            out = self.x("xwininfo", "-root", "-events", check=False) or ""
+            return "SubstructureRedirect" in out
+        try:
+            wait_until(ready, name)
+        except Timeout as e:
+            raise WindowManagerUnavailable("%s did not get ready: %s" % (name, e)) from None
+
+    def set_monitor(self, name, x, y, w, h, primary=False, output="none"):
+        """Adds a RandR monitor over part of the screen; given the output "screen", it replaces
+        the automatic monitor of the whole screen."""
+        # Physical size at 96 DPI, in millimetres.
+        geometry = "%d/%dx%d/%d+%d+%d" % (w, round(w * 25.4 / 96), h, round(h * 25.4 / 96), x, y)
+        self.x("xrandr", "--setmonitor", ("*" if primary else "") + name, geometry, output)
+
+    def delete_monitor(self, name):
+        self.x("xrandr", "--delmonitor", name)
+
+    def monitor_names(self):
+        out = self.x("xrandr", "--listmonitors")
+        return [m.group(1) for m in re.finditer(r"^\s*\d+: [+*]*(\S+)", out, re.M)]
+
+    def border_width(self, win):
+        out = self.x("xwininfo", "-id", str(win), check=False) or ""
+        m = re.search(r"Border width:\s+(\d+)", out)
+        return int(m.group(1)) if m else 0
+
+    def drawn_frame(self, win):
+        """The outer rectangle of win as its window manager draws it: the client and its
+        _NET_FRAME_EXTENTS where the manager sets them (some frame windows also hold invisible
+        borders), else the frame window around it, its border included."""
+        ext = self.frame_extents(win)
+        if ext is not None:
+            g = self.geometry(win)
+            left, right, top, bottom = ext
+            return Geometry(g.x - left, g.y - top, g.w + left + right, g.h + top + bottom, g.mapped, g.override)
+        frame = self.frame(win)
+        g = self.geometry(frame)  # xwininfo's corner is outside the border, its size inside
+        b = self.border_width(frame)
+        return Geometry(g.x, g.y, g.w + 2 * b, g.h + 2 * b, g.mapped, g.override)

@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""Every centring under each window manager a Debian desktop brings (openbox, xfwm4, mutter,
+metacity, icewm, fluxbox, twm): the outer frame as that manager draws it is centred within a pixel,
+for Main at start and after Hi, the dialog at every Print Excuse, the note at every Yes and the
+help window when it is made. Each manager runs on its own Xvfb; one that cannot start here is
+skipped with the reason.
+
+    test_desktops.py PATH-TO-FIBWRIGHT [Desktop_openbox ...]
+"""
+import os
+import socket
+import sys
+import unittest
+
+import xsession
+from test_windows import DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
+from xsession import WINDOW_MANAGERS, DesktopSession, SessionTest, WindowManagerUnavailable, wait_until
+
+TITLED = ("Main", "frmExcuseInfo")  # the windows with a title bar, framed by every manager
+
+
+class DesktopTest(SessionTest):
+    """The program under one window manager, on the monitors given (one 640 x 480 screen if none)."""
+
+    wm = "openbox"
+    monitors = None
+
+    @classmethod
+    def setUpClass(cls):
+        try:
+            cls.x = DesktopSession(cls.shots_dir, "%s-%s" % (cls.prefix, cls.wm), cls.wm, cls.screen,
+                                   cls.monitors).start()
+        except WindowManagerUnavailable as e:
+            raise unittest.SkipTest("%s cannot start here: %s" % (cls.wm, e)) from None
+
+    def start_program(self):
+        """Starts the program with a print server that is not there, so that Hi fails at once and
+        says so in a message box over Main."""
+        dead = os.path.join(self.x.dir, "no-cups-%d.sock" % self.x.launched)
+        with socket.socket(socket.AF_UNIX) as s:
+            s.bind(dead)
+        home = os.path.join(self.x.dir, "home")
+        os.makedirs(home, exist_ok=True)
+        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None)
+
+    def next_window(self, name, since, leaving):
+        """The program's window `name` once it is on screen in place of `leaving` (Main may have a
+        message box over it), framed and drawn."""
+        def shown():
+            wins = self.x.visible(self.app.pid)
+            if leaving in wins:
+                return None
+            if name == "Main":
+                return self.main if self.main in wins else None
+            return wins[0] if len(wins) == 1 else None
+        win = wait_until(shown, "%s in place of window %d" % (name, leaving))
+        if name in TITLED:
+            wait_until(lambda: self.x.frame(win) != win, "%s to be framed" % name)
+        return self.painted(win, name, since)
+
+    def assert_centred_on(self, win, name, what, since, monitor=None):
+        """The outer frame of win (window `name`) ends up centred on monitor (x, y, w, h; the
+        whole screen if None) within a pixel, after at most one correction since `since`."""
+        mx, my, mw, mh = monitor or (0, 0) + tuple(self.x.screen)
+
+        def margins():
+            g = self.x.drawn_frame(win)
+            return g, (g.x - mx, mx + mw - g.x - g.w, g.y - my, my + mh - g.y - g.h)
+
+        def centred():
+            _, (left, right, top, bottom) = margins()
+            return abs(left - right) <= 1 and abs(top - bottom) <= 1
+        try:
+            wait_until(centred, "%s to be centred" % what, timeout=5)
+        except xsession.Timeout:
+            pass
+        g, m = margins()
+        report = "%s %s: frame %dx%d, margins L%d R%d T%d B%d" % ((self.wm, what, g.w, g.h) + m)
+        print(report, file=sys.stderr)
+        self.assertTrue(abs(m[0] - m[1]) <= 1 and abs(m[2] - m[3]) <= 1, "not centred: " + report)
+        corrections = self.app.log()[since:].count("fibwright.place: centred again: %s," % name)
+        self.assertLessEqual(corrections, 1, "%s moved %d times after it was centred" % (what, corrections))
+
+    def assert_icon(self, win, what):
+        out = self.x.x("xprop", "-id", str(win), "-len", "16", "_NET_WM_ICON")
+        self.assertIn("_NET_WM_ICON(CARDINAL)", out, "%s has no icon of its own: %s" % (what, out.strip()))
+
+    def dismiss_message(self):
+        """Closes the message box that stands over Main, with its OK button's key."""
+        def box():
+            wins = self.x.visible(self.app.pid)
+            others = [w for w in wins if w != self.main]
+            return others[0] if self.main in wins and len(others) == 1 else None
+        msg = wait_until(box, "the message box over Main")
+        self.assert_icon(msg, "the message box")
+        g = self.x.geometry(msg)
+        self.x.click(g.x + 8, g.y + 8)  # a click gives it the keyboard under every manager
+        self.x.wait_focus(msg)
+        self.x.key("Return")
+        wait_until(lambda: self.x.visible(self.app.pid) == [self.main], "the message box to close")
+
+    def open_help(self):
+        """Chooses Help with the mouse, on the item at the right end of Main's menu bar."""
+        m = self.x.geometry(self.main)
+        self.x.click(m.x + m.w - 20, m.y + (m.h - 282) // 2)
+
+
+class DesktopTour(DesktopTest):
+
+    def test_every_centring(self):
+        since = 0
+        main = self.start_program()
+        self.assert_centred_on(main, "Main", "Main at start", since)
+        self.assert_icon(main, "Main")
+
+        for time in ("first", "second"):
+            since = self.app.mark()
+            self.click_main(PRINT_EXCUSE)
+            dialog = self.next_window("frmExcuseInfo", since, main)
+            self.assert_centred_on(dialog, "frmExcuseInfo", "the dialog, %s Print Excuse" % time, since)
+            self.assert_icon(dialog, "the dialog")
+
+            since = self.app.mark()
+            self.click(dialog, DIALOG_YES)
+            note = self.next_window("excuseme", since, dialog)
+            self.assert_centred_on(note, "excuseme", "the note, %s Yes" % time, since)
+
+            since = self.app.mark()
+            if time == "first":
+                self.click(note, NOTE_HI)
+                self.next_window("Main", since, note)
+                self.assert_centred_on(main, "Main", "Main after Hi", since)
+                self.dismiss_message()
+            else:
+                self.click(note, NOTE_BYE)
+                self.next_window("Main", since, note)
+
+        since = self.app.mark()
+        self.open_help()
+        help_win = self.next_window("frmHelp", since, main)
+        self.assert_centred_on(help_win, "frmHelp", "the help window at creation", since)
+        since = self.app.mark()
+        self.click(help_win, HELP_RETURN)
+        self.next_window("Main", since, help_win)
+
+
+# One class a window manager, so that each can be run (and skipped) on its own.
+for _wm in WINDOW_MANAGERS:
+    globals()["Desktop_" + _wm] = type("Desktop_" + _wm, (DesktopTour,), {"wm": _wm})
+del DesktopTour
+
+if __name__ == "__main__":
+    xsession.main("desktops")
