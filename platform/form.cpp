@@ -25,9 +25,16 @@ protected:
     void paintEvent(QPaintEvent *e) override
     {
         QPainter p(this);
-        p.fillRect(e->rect(), palette().window());
-        if (!form_->picture_.isNull())
-            p.drawPixmap(0, 0, form_->picture_);
+        const QPixmap &picture = form_->picture_;
+        // An opaque picture hides the background colour wherever it lies: only what it leaves
+        // uncovered is filled.
+        QRegion ground(e->rect());
+        if (!picture.isNull() && !picture.hasAlphaChannel())
+            ground -= QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+        for (const QRect &r : ground)
+            p.fillRect(r, palette().window());
+        if (!picture.isNull())
+            p.drawPixmap(0, 0, picture);
         if (form_->firstFramePending_) {
             form_->firstFramePending_ = false;
             qCDebug(lcPaint, "first frame: %s", qPrintable(form_->objectName()));
@@ -104,7 +111,10 @@ void Form::setPicture(const QPixmap &picture)
 
 void Form::refresh()
 {
-    repaint();
+    // Only the client area: what else has changed since the last frame (the menu bar, a frame
+    // drawn around the client area) was marked for an update and goes out in the same repaint,
+    // which paints everything pending; what has not changed is not painted again.
+    client_->repaint();
     emit refreshed();
 }
 
