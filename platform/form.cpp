@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "appsetup.h"
 #include "pixelgrid.h"
 #include "trace.h"
 #include "twips.h"
@@ -7,8 +8,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -38,6 +37,7 @@ protected:
         if (form_->firstFramePending_) {
             form_->firstFramePending_ = false;
             qCDebug(lcPaint, "first frame: %s", qPrintable(form_->objectName()));
+            emit form_->firstFramePainted();
         }
     }
 
@@ -47,14 +47,13 @@ private:
 
 namespace {
 // Lets a menu bar put what follows a separator at its right end.
-class MenuBarStyle : public QProxyStyle {
+class MenuBarStyle : public ProgramStyle {
 public:
-    MenuBarStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
     int styleHint(StyleHint hint, const QStyleOption *opt, const QWidget *w, QStyleHintReturn *ret) const override
     {
         if (hint == SH_DrawMenuBarSeparator)
             return 1;
-        return QProxyStyle::styleHint(hint, opt, w, ret);
+        return ProgramStyle::styleHint(hint, opt, w, ret);
     }
 };
 } // namespace
