@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Runs the benchmarks side by side with the baseline and prints one table of figures.
 
-  run.py BUILD_DIR [--startups N] [--requests N] [--prints N] [--repaints N]
+  run.py BUILD_DIR [--startups N] [--requests N] [--prints N] [--repaints N] [--no-callgrind]
 
 Everything runs on one private X session (Xvfb 640x480x24 at 96 dpi with openbox, from
 tests/e2e/xsession.py); printing runs against the private print server of
-tests/print/harness.py. BUILD_DIR holds fibwright and bench/ (target bench). Figures are
-medians. Nothing here passes or fails on a figure: the table says which targets were met.
+tests/print/harness.py. BUILD_DIR holds fibwright and bench/ (target bench). Start-ups are
+watched from outside by bench_firstframe, beside xcowsay when it is installed. Figures are
+medians unless said otherwise. Nothing here passes or fails on a figure: the table says which
+targets were met.
 """
 import argparse
 import ctypes
@@ -153,7 +155,7 @@ def main():
     ap.add_argument("--repaints", type=int, default=10000)
     ap.add_argument("--prints", type=int, default=10)
     ap.add_argument("--no-callgrind", action="store_true",
-                    help="leave out counting the requests' instructions under callgrind (about 45 s)")
+                    help="leave out counting the requests' instructions under callgrind (about 30 s)")
     a = ap.parse_args()
 
     build = os.path.abspath(a.build_dir)
