@@ -129,6 +129,14 @@ void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     firstFramePending_ = true;
+    // The window manager maps the window in its own time: meanwhile the fonts of what the first
+    // frame shows are made ready (found through fontconfig, their files opened), rather than
+    // when the frame is painted.
+    QMetaObject::invokeMethod(this, [this] {
+        for (QWidget *w : findChildren<QWidget *>())
+            if (w->isVisibleTo(this))
+                QFontMetrics(w->font()).height();
+    }, Qt::QueuedConnection);
 }
 
 void Form::closeEvent(QCloseEvent *e)
