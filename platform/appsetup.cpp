@@ -41,7 +41,7 @@ public:
 private:
     const QIcon &icon()
     {
-        if (!made_)
+        if (!made_ && style_)
             icon_ = style_->standardIcon(which_), made_ = true;
         return icon_;
     }
