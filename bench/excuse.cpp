@@ -6,8 +6,12 @@
 //
 // Prints "figures: {json}": per request (click to home layout painted), per animation frame
 // (between two forced repaints, from the window's refreshed signal; the first frame of each
-// request, which also hides the controls, apart), and the resident set before, after the first
-// ten requests and at the end.
+// request, which also hides the controls, apart; median and 90th percentile), and the resident
+// set before, after the first ten requests and at the end.
+//
+// Under callgrind (started with --instr-atstart=no) only the first and the last hundred requests
+// are counted, each in a dump of its own; the requests between run uninstrumented, which keeps a
+// run of ten thousand within a couple of minutes.
 #include "benchutil.h"
 
 #include "main/main.h"
@@ -21,6 +25,7 @@
 
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <vector>
@@ -62,7 +67,7 @@ qint64 threadCpuNs()
 
 int main(int argc, char **argv)
 {
-    const int requests = std::max(kWarmUp + 1, bench::intArg(argc, argv, "--requests", 1000));
+    const int requests = std::max(kWarmUp + 1, bench::intArg(argc, argv, "--requests", 10000));
     bench::ProgramRun run(argc, argv);
     fib::Main &m = run.main();
 
@@ -98,6 +103,8 @@ int main(int argc, char **argv)
         // Under callgrind the first and the last hundred requests are counted, each in a dump of
         // its own named after the request and the excuse it drew; elsewhere these do nothing.
         const bool counted = i < kCounted || i >= requests - kCounted;
+        if (i == 0 || i == std::max(kCounted, requests - kCounted))
+            CALLGRIND_START_INSTRUMENTATION;
         if (counted)
             CALLGRIND_ZERO_STATS;
         home.arm();
@@ -114,6 +121,8 @@ int main(int argc, char **argv)
         current->cpuEnd = threadCpuNs();
         if (counted)
             CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1 excuse %2").arg(i + 1).arg(run.program().excuses().ExcuseIndex)));
+        if (i + 1 == kCounted && requests - kCounted > kCounted)
+            CALLGRIND_STOP_INSTRUMENTATION;
         if (current->frameCount != kFramesPerRequest)
             bench::fail(QStringLiteral("request %1 showed %2 frames, not %3").arg(i + 1).arg(current->frameCount).arg(kFramesPerRequest));
         if (i + 1 == kWarmUp)
@@ -134,21 +143,26 @@ int main(int argc, char **argv)
     const auto last = std::vector<double>(requestMs.end() - kWarmUp, requestMs.end());
     const auto cpuFirst = std::vector<double>(cpuMs.begin(), cpuMs.begin() + kWarmUp);
     const auto cpuLast = std::vector<double>(cpuMs.end() - kWarmUp, cpuMs.end());
-    // The median of each hundred requests in turn, to tell a trend from a stray slow request.
-    QJsonArray byHundred;
-    for (size_t at = 0; at + 100 <= requestMs.size(); at += 100)
-        byHundred.append(bench::median(std::vector<double>(requestMs.begin() + long(at), requestMs.begin() + long(at) + 100)));
+    // The median of each thousand requests in turn (or each hundred, in a shorter run), to tell a
+    // trend from a stray slow request.
+    QJsonArray byThousand;
+    const size_t step = requestMs.size() >= 2000 ? 1000 : 100;
+    for (size_t at = 0; at + step <= requestMs.size(); at += step)
+        byThousand.append(bench::median(std::vector<double>(requestMs.begin() + long(at), requestMs.begin() + long(at + step))));
+    std::vector<double> sortedFrames = frameMs;
+    std::sort(sortedFrames.begin(), sortedFrames.end());
     bench::printFigures({
         {QStringLiteral("requests"), requests},
         {QStringLiteral("request_ms_median"), bench::median(requestMs)},
         {QStringLiteral("request_ms_first10_median"), bench::median(first)},
         {QStringLiteral("request_ms_last10_median"), bench::median(last)},
         {QStringLiteral("request_ms_last"), requestMs.back()},
-        {QStringLiteral("request_ms_by_hundred"), byHundred},
+        {QStringLiteral("request_ms_by_thousand"), byThousand},
         {QStringLiteral("request_cpu_ms_first10_median"), bench::median(cpuFirst)},
         {QStringLiteral("request_cpu_ms_last10_median"), bench::median(cpuLast)},
         {QStringLiteral("request_cpu_ms_last"), cpuMs.back()},
         {QStringLiteral("frame_ms_median"), bench::median(frameMs)},
+        {QStringLiteral("frame_ms_p90"), sortedFrames[sortedFrames.size() * 9 / 10]},
         {QStringLiteral("first_frame_ms_median"), bench::median(firstFrameMs)},
         {QStringLiteral("rss_kib_start"), qint64(rssStart)},
         {QStringLiteral("rss_kib_after_warmup"), qint64(rssWarm)},

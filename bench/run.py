@@ -1,18 +1,19 @@
 #!/usr/bin/python3
 """Runs the benchmarks side by side with the baseline and prints one table of figures.
 
-  run.py BUILD_DIR [--startups N] [--requests N] [--prints N] [--repaints N]
+  run.py BUILD_DIR [--startups N] [--requests N] [--prints N] [--repaints N] [--no-callgrind]
 
 Everything runs on one private X session (Xvfb 640x480x24 at 96 dpi with openbox, from
 tests/e2e/xsession.py); printing runs against the private print server of
-tests/print/harness.py. BUILD_DIR holds fibwright and bench/ (target bench). Figures are
-medians. Nothing here passes or fails on a figure: the table says which targets were met.
+tests/print/harness.py. BUILD_DIR holds fibwright and bench/ (target bench). Start-ups are
+watched from outside by bench_firstframe, beside xcowsay when it is installed. Figures are
+medians unless said otherwise. Nothing here passes or fails on a figure: the table says which
+targets were met.
 """
 import argparse
 import ctypes
 import json
 import os
-import select
 import signal
 import subprocess
 import sys
@@ -23,7 +24,6 @@ ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import xsession  # noqa: E402  (it also stops its sessions on SIGINT, SIGTERM and SIGHUP)
 
-MARKER = b"first frame: "
 LOGGING_RULES = "fibwright.paint.debug=true;bench.paint.debug=true"
 WATCHDOG = 20.0
 
@@ -41,44 +41,36 @@ def median(values):
     return v[n // 2] if n % 2 else (v[n // 2 - 1] + v[n // 2]) / 2
 
 
-def start_up(session, binary):
-    """One start: (ms from exec to the first-frame marker on stderr, peak RSS in KiB)."""
+XCOWSAY = "/usr/games/xcowsay"
+# What each contender is started with, how its first frame is recognised and which marker line it
+# writes (None: none). xcowsay shows its cow first and its balloon a moment later, as a second
+# window: its first frame is the cow's.
+MARKERS = {"Fibwright": "first frame: Main", "baseline": "first frame: baseline", "xcowsay": None}
+
+
+def contenders(build):
+    found = {"Fibwright": [os.path.join(build, "fibwright")],
+             "baseline": [os.path.join(build, "bench", "bench_baseline")]}
+    if os.access(XCOWSAY, os.X_OK):
+        found["xcowsay"] = [XCOWSAY, "--time=60", "Go Ahead, Make An Excuse!!"]
+    return found
+
+
+def start_up(session, watcher, name, cmd, picture, save=False):
+    """One start, watched from outside by bench_firstframe: its figures (milliseconds from the exec
+    to the window's creation, its map, its first frame on the X server and the marker; peak RSS in
+    KiB). With save, the start only takes the picture the window settles on, to know it later."""
     env = session.env(QT_LOGGING_RULES=LOGGING_RULES)
-    begin = time.perf_counter()
-    proc = subprocess.Popen([binary], env=env, cwd=session.dir, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            start_new_session=True, preexec_fn=xsession._die_with_parent)
-    app = xsession.App(session, proc, None)
-    session.apps.append(app)
-    try:
-        seen, took = b"", None
-        fd = proc.stderr.fileno()
-        deadline = begin + WATCHDOG
-        while took is None:
-            left = deadline - time.perf_counter()
-            if left <= 0:
-                raise RuntimeError("%s: no first frame within %.0f s; it said: %s"
-                                   % (binary, WATCHDOG, seen.decode(errors="replace")))
-            ready, _, _ = select.select([fd], [], [], left)
-            if not ready:
-                continue
-            chunk = os.read(fd, 4096)
-            now = time.perf_counter()
-            if not chunk:
-                raise RuntimeError("%s ended before its first frame; it said: %s"
-                                   % (binary, seen.decode(errors="replace")))
-            seen += chunk
-            if any(MARKER in line for line in seen.split(b"\n")[:-1]):
-                took = (now - begin) * 1000.0
-        proc.send_signal(signal.SIGTERM)
-        _, _, usage = os.wait4(proc.pid, 0)
-        proc.returncode = 0  # reaped here
-        return took, usage.ru_maxrss
-    finally:
-        proc.stderr.close()
-        if proc.returncode is None:
-            app.stop()
-        session.apps.remove(app)
+    args = [watcher, "--save" if save else "--reference", picture]
+    if MARKERS[name]:
+        args += ["--marker", MARKERS[name]]
+    r = subprocess.run(args + ["--"] + cmd, env=env, cwd=session.dir, stdin=subprocess.DEVNULL,
+                       capture_output=True, text=True, timeout=WATCHDOG + 10,
+                       preexec_fn=_term_with_parent)
+    for line in r.stdout.splitlines():
+        if line.startswith("figures: ") and r.returncode == 0:
+            return json.loads(line[len("figures: "):])
+    raise RuntimeError("%s: %s" % (name, (r.stderr or r.stdout).strip()))
 
 
 def figures_of(cmd, env, what, timeout):
@@ -99,7 +91,7 @@ def instructions_per_request(cmd, env, timeout):
     import re
     import tempfile
     with tempfile.TemporaryDirectory(prefix="fib-callgrind-") as out:
-        r = subprocess.run(["valgrind", "--tool=callgrind", "--separate-threads=yes",
+        r = subprocess.run(["valgrind", "--tool=callgrind", "--separate-threads=yes", "--instr-atstart=no",
                             "--callgrind-out-file=" + os.path.join(out, "cg.%p")] + cmd,
                            env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
                            timeout=timeout, preexec_fn=_term_with_parent)
@@ -123,14 +115,14 @@ class Table:
         self.rows = []
         self.notes = []
 
-    def row(self, measure, ours, base, ratio, target, met):
+    def row(self, measure, ours, base, ratio, target, met, cow=""):
         verdict = "" if met is None else ("  met" if met else "  MISSED")
-        self.rows.append((measure, ours, base, ratio, target + verdict))
+        self.rows.append((measure, ours, base, cow, ratio, target + verdict))
 
     def print(self):
-        head = ("measure", "Fibwright", "baseline", "ratio", "target")
-        widths = [max(len(r[i]) for r in self.rows + [head]) for i in range(5)]
-        line = lambda r: " | ".join(c.ljust(w) if i == 0 or i == 4 else c.rjust(w)
+        head = ("measure", "Fibwright", "baseline", "xcowsay", "ratio", "target")
+        widths = [max(len(r[i]) for r in self.rows + [head]) for i in range(6)]
+        line = lambda r: " | ".join(c.ljust(w) if i == 0 or i == 5 else c.rjust(w)
                                     for i, (c, w) in enumerate(zip(r, widths))).rstrip()
         print(line(head))
         print("-|-".join("-" * w for w in widths))
@@ -140,7 +132,14 @@ class Table:
             print(n)
 
 
+def percentile(values, p):
+    v = sorted(values)
+    return v[min(len(v) - 1, int(len(v) * p / 100))]
+
+
 def ms(v):
+    if v < 1:
+        return "%.3f ms" % v
     return "%.2f ms" % v if v < 100 else "%.0f ms" % v
 
 
@@ -152,47 +151,88 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[1])
     ap.add_argument("build_dir")
     ap.add_argument("--startups", type=int, default=21)
-    ap.add_argument("--requests", type=int, default=1000)
-    ap.add_argument("--repaints", type=int, default=1000)
+    ap.add_argument("--requests", type=int, default=10000)
+    ap.add_argument("--repaints", type=int, default=10000)
     ap.add_argument("--prints", type=int, default=10)
     ap.add_argument("--no-callgrind", action="store_true",
-                    help="leave out counting the requests' instructions under callgrind (about 45 s)")
+                    help="leave out counting the requests' instructions under callgrind (about 30 s)")
     a = ap.parse_args()
 
     build = os.path.abspath(a.build_dir)
     program = os.path.join(build, "fibwright")
     baseline = os.path.join(build, "bench", "bench_baseline")
+    watcher = os.path.join(build, "bench", "bench_firstframe")
     excuse = os.path.join(build, "bench", "bench_excuse")
     printer = os.path.join(build, "bench", "bench_print")
-    for b in (program, baseline, excuse, printer):
+    for b in (program, baseline, watcher, excuse, printer):
         if not os.access(b, os.X_OK):
             sys.exit("run.py: %s is missing; build the target bench first" % b)
 
+    began = time.monotonic()
     t = Table()
     with xsession.XSession(os.path.join(build, "bench-shots"), "bench") as session:
-        # 1. Start-up, alternating which of the two goes first; one start each unmeasured, to
-        # have the binaries and libraries in the page cache for both alike.
-        start_up(session, program)
-        start_up(session, baseline)
-        runs = {program: [], baseline: []}
+        # 1. Start-up, watched from outside through the X server: a first start of each takes the
+        # picture its window settles on (and has its files in the page cache), then the measured
+        # starts take turns, each contender going first as often as the others.
+        who = contenders(build)
+        pictures = {name: os.path.join(session.dir, "%s.picture" % name) for name in who}
+        for name, cmd in who.items():
+            start_up(session, watcher, name, cmd, pictures[name], save=True)
+        runs = {name: [] for name in who}
+        names = list(who)
         for i in range(a.startups):
-            order = (program, baseline) if i % 2 == 0 else (baseline, program)
-            for b in order:
-                runs[b].append(start_up(session, b))
-        ours_ms, base_ms = (median([r[0] for r in runs[b]]) for b in (program, baseline))
-        ours_rss, base_rss = (median([r[1] for r in runs[b]]) for b in (program, baseline))
-        t.row("start-up: exec to first frame (median of %d)" % a.startups, ms(ours_ms), ms(base_ms),
-              "%.2fx" % (ours_ms / base_ms), "<= 1.30x", ours_ms / base_ms <= 1.3)
-        t.row("start-up: peak RSS", mib(ours_rss), mib(base_rss), "%.2fx" % (ours_rss / base_rss),
-              "<= 1.30x", ours_rss / base_rss <= 1.3)
+            for name in names[i % len(names):] + names[:i % len(names)]:
+                runs[name].append(start_up(session, watcher, name, who[name], pictures[name]))
+        med = {name: {k: median([r[k] for r in rs]) for k in rs[0]} for name, rs in runs.items()}
+        p90 = {name: {k: percentile([r[k] for r in rs], 90) for k in rs[0]} for name, rs in runs.items()}
+        ours, base, cow = med["Fibwright"], med["baseline"], med.get("xcowsay")
+        cell = lambda m, k, f: f(m[k]) if m else "-"
+        ratio = ours["pixels_ms"] / base["pixels_ms"]
+        t.row("start-up: exec to first frame on the X server (median of %d)" % a.startups,
+              ms(ours["pixels_ms"]), ms(base["pixels_ms"]), "%.2fx" % ratio, "<= 1.10x", ratio <= 1.10,
+              cell(cow, "pixels_ms", ms))
+        if cow:
+            vs = ours["pixels_ms"] / cow["pixels_ms"]
+            t.row("start-up: first frame against xcowsay", "", "", "%.2fx" % vs, "<= 1.00x of xcowsay",
+                  vs <= 1.0)
+        else:
+            t.notes.append("xcowsay is not installed (%s): its column is empty" % XCOWSAY)
+        t.row("start-up: first frame, 90th percentile", ms(p90["Fibwright"]["pixels_ms"]),
+              ms(p90["baseline"]["pixels_ms"]), "%.2fx" % (p90["Fibwright"]["pixels_ms"] / p90["baseline"]["pixels_ms"]),
+              "", None, cell(p90.get("xcowsay"), "pixels_ms", ms))
+        t.row("start-up: exec to first-frame marker (median)", ms(ours["marker_ms"]), ms(base["marker_ms"]),
+              "%.2fx" % (ours["marker_ms"] / base["marker_ms"]), "", None, "")
+        t.row("start-up: exec to window created (median)", ms(ours["created_ms"]), ms(base["created_ms"]),
+              "", "", None, cell(cow, "created_ms", ms))
+        t.row("start-up: exec to window mapped (median)", ms(ours["mapped_ms"]), ms(base["mapped_ms"]),
+              "%+.2f ms" % (ours["mapped_ms"] - base["mapped_ms"]), "", None, cell(cow, "mapped_ms", ms))
+        t.row("start-up: map to first frame (median)", ms(ours["pixels_ms"] - ours["mapped_ms"]),
+              ms(base["pixels_ms"] - base["mapped_ms"]), "", "", None,
+              ms(cow["pixels_ms"] - cow["mapped_ms"]) if cow else "-")
+        rss = ours["maxrss_kib"] / base["maxrss_kib"]
+        t.row("start-up: peak RSS (median)", mib(ours["maxrss_kib"]), mib(base["maxrss_kib"]), "%.2fx" % rss,
+              "<= 1.10x", rss <= 1.10, cell(cow, "maxrss_kib", mib))
+        for name, rs in runs.items():
+            t.notes.append("start-up of %s, first frame on the X server: %s ms"
+                           % (name, " ".join("%.1f" % r["pixels_ms"] for r in rs)))
 
         # 2. Make Excuses in one process, against plain repaints of the baseline window.
         env = session.env()
-        plain = figures_of([baseline, "--repaints", str(a.repaints)], env, "baseline repaints", 120)
+        # The baseline repaints before and after the requests, so that both figures see the
+        # machine as the requests did; its figures are the mean of the two runs.
+        plains = [figures_of([baseline, "--repaints", str(a.repaints)], env, "baseline repaints", 120)]
         ex = figures_of([excuse, "--requests", str(a.requests)], env, "Make Excuses", 600)
+        plains.append(figures_of([baseline, "--repaints", str(a.repaints)], env, "baseline repaints", 120))
+        plain = {k: sum(p[k] for p in plains) / len(plains) for k in ("repaint_ms_median", "repaint_ms_p90")}
         frame, repaint = ex["frame_ms_median"], plain["repaint_ms_median"]
-        t.row("animation frame (median of %d)" % (10 * ex["requests"]), ms(frame), ms(repaint),
-              "%.2fx" % (frame / repaint), "<= 1.50x", frame / repaint <= 1.5)
+        t.row("animation frame (median of %d; baseline: 2 x %d repaints)" % (10 * ex["requests"], a.repaints),
+              ms(frame), ms(repaint), "%.2fx" % (frame / repaint), "<= 1.20x", frame / repaint <= 1.2)
+        frame90, repaint90 = ex["frame_ms_p90"], plain["repaint_ms_p90"]
+        t.notes.append("baseline repaint, before and after the requests: median %s, 90th percentile %s"
+                       % (" and ".join("%.3f ms" % p["repaint_ms_median"] for p in plains),
+                          " and ".join("%.3f ms" % p["repaint_ms_p90"] for p in plains)))
+        t.row("animation frame, 90th percentile", ms(frame90), ms(repaint90), "%.2fx" % (frame90 / repaint90),
+              "", None)
         t.row("first frame of a request (hides the controls)", ms(ex["first_frame_ms_median"]), "",
               "", "", None)
         t.row("request: click to home layout (median)", ms(ex["request_ms_median"]), "", "", "", None)
@@ -201,39 +241,47 @@ def main():
         for label, key in (("request", "request_ms"), ("request CPU time", "request_cpu_ms")):
             first10 = ex[key + "_first10_median"]
             t.row("%s: first ten (median)" % label, ms(first10), "", "", "", None)
-            for name, v in (("%s: the %dth" % (label, ex["requests"]), ex[key + "_last"]),
-                            ("%s: last ten (median)" % label, ex[key + "_last10_median"])):
-                t.row(name, ms(v), "", "%.2fx" % (v / first10), "<= first ten", v <= first10)
+            v = ex[key + "_last10_median"]
+            t.row("%s: last ten (median)" % label, ms(v), "", "%.2fx" % (v / first10), "", None)
+        grown = ex["rss_kib_end"] - ex["rss_kib_after_warmup"]
+        t.row("RSS after the first ten requests", "%d KiB" % ex["rss_kib_after_warmup"], "", "", "", None)
+        t.row("RSS after the last (%d)" % ex["requests"], "%d KiB" % ex["rss_kib_end"], "", "%+d KiB" % grown,
+              "growth < 256 KiB", grown < 256)
         if not a.no_callgrind:
             # The work of a request depends on the excuse it draws (its text is laid out and
-            # painted), so the last requests are compared with the first hundred as a whole, and
-            # the last one with the requests among the first hundred that drew the same excuse.
-            # Counts of the same work differ by a few thousand instructions (timers, the event
-            # loop), hence the half per cent.
+            # painted: one excuse costs up to a tenth more than another), and the pick is random,
+            # so the medians of two hundreds differ by the luck of the draw alone. The last hundred
+            # are therefore also compared request by request with the same excuse drawn among the
+            # first hundred. Counts of the same work differ by a few thousand instructions
+            # (timers, the event loop), hence the half per cent.
             counts = instructions_per_request([excuse, "--requests", str(a.requests)], env, 900)
             n = a.requests
             firsts = [counts[i] for i in range(1, 101) if i in counts]
+            lasts = [counts[i] for i in range(n - 99, n + 1) if i in counts]
             first100 = median([c for c, _ in firsts])
-            t.row("request instructions: first hundred (median)", "%.2f M" % (first100 / 1e6), "", "", "", None)
-            last100 = median([counts[i][0] for i in range(n - 99, n + 1) if i in counts])
-            t.row("request instructions: last hundred (median)", "%.2f M" % (last100 / 1e6), "",
-                  "%.2fx" % (last100 / first100), "<= first hundred +0.5%", last100 <= first100 * 1.005)
+            last100 = median([c for c, _ in lasts])
+            t.row("request instructions: first hundred (median)", "%.3f M" % (first100 / 1e6), "", "", "", None)
+            t.row("request instructions: last hundred (median)", "%.3f M" % (last100 / 1e6), "",
+                  "%+.2f%%" % (100 * (last100 / first100 - 1)), "", None)
+            early = {}
+            for c, e in firsts:
+                early.setdefault(e, []).append(c)
+            paired = [c / median(early[e]) for c, e in lasts if e in early]
+            change = median(paired) - 1
+            t.row("request instructions: last hundred against the same excuse early (median of %d)" % len(paired),
+                  "", "", "%+.2f%%" % (100 * change), "within 0.5% of the first hundred", abs(change) <= 0.005)
             final, drawn = counts[n]
-            alike = [c for c, e in firsts if e == drawn]
-            against = median(alike) if alike else first100
-            t.row("request instructions: the %dth (excuse %d)" % (n, drawn), "%.2f M" % (final / 1e6), "",
-                  "%.2fx" % (final / against),
-                  "<= same excuse early +0.5%" if alike else "<= first hundred +0.5%", final <= against * 1.005)
-            t.notes.append("the %dth request drew excuse %d; among the first hundred it was drawn %d times (%s M)"
-                           % (n, drawn, len(alike), " ".join("%.3f" % (c / 1e6) for c in alike) or "-"))
-        for name, since in (("RSS growth over %d requests" % ex["requests"], "rss_kib_start"),
-                            ("RSS growth after the first ten", "rss_kib_after_warmup")):
-            grown = ex["rss_kib_end"] - ex[since]
-            t.row(name, "%+d KiB" % grown, "", "", "< 1024 KiB", grown < 1024)
+            if drawn in early:
+                change = final / median(early[drawn]) - 1
+                t.row("request instructions: the %dth (excuse %d)" % (n, drawn), "%.3f M" % (final / 1e6), "",
+                      "%+.2f%%" % (100 * change), "within 0.5% of the same excuse early", abs(change) <= 0.005)
+            costs = sorted(median(v) for v in early.values())
+            t.notes.append("request instructions by excuse among the first hundred: %d excuses, %.3f M to %.3f M"
+                           % (len(costs), costs[0] / 1e6, costs[-1] / 1e6))
         t.notes.append("RSS in the Make Excuses run: %d KiB at the first frame, %d after ten requests, "
                        "%d at the end" % (ex["rss_kib_start"], ex["rss_kib_after_warmup"], ex["rss_kib_end"]))
-        t.notes.append("requests, median of each hundred in turn: %s ms"
-                       % " ".join("%.2f" % v for v in ex["request_ms_by_hundred"]))
+        t.notes.append("requests, median of each thousand in turn: %s ms"
+                       % " ".join("%.2f" % v for v in ex["request_ms_by_thousand"]))
 
         # 3. Printing, through a private print server with a cups-pdf queue.
         harness = os.path.join(ROOT, "tests", "print", "harness.py")
@@ -244,8 +292,7 @@ def main():
               acc < 1000)
         t.notes.append("print: each Hi to accepted: %s; whole Hi click median %s"
                        % (", ".join("%.0f" % v for v in pr["accepted_ms"]), ms(pr["click_ms_median"])))
-    t.notes.append("baseline repaint: median of %d, 90th percentile %s"
-                   % (plain["repaints"], ms(plain["repaint_ms_p90"])))
+    t.notes.append("the whole run took %.0f s" % (time.monotonic() - began))
     print()
     t.print()
 

@@ -4,12 +4,63 @@
 #include "fonts.h"
 
 #include <QApplication>
+#include <QIconEngine>
+#include <QPointer>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QToolTip>
 #include <xcb/xcb.h>
 
 namespace platform {
+
+namespace {
+// A standard icon of a style, made from the style when it is first asked for a picture.
+class DeferredIcon : public QIconEngine {
+public:
+    DeferredIcon(const QStyle *style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+
+    void paint(QPainter *p, const QRect &r, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(p, r, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; } // the style has these icons among its resources
+    QIconEngine *clone() const override { return new DeferredIcon(*this); }
+
+private:
+    const QIcon &icon()
+    {
+        if (!made_ && style_)
+            icon_ = style_->standardIcon(which_), made_ = true;
+        return icon_;
+    }
+
+    QPointer<const QStyle> style_;
+    QStyle::StandardPixmap which_;
+    QIcon icon_;
+    bool made_ = false;
+};
+} // namespace
+
+ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const
+{
+    if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
+        return QIcon(new DeferredIcon(baseStyle(), icon));
+    return QProxyStyle::standardIcon(icon, option, widget);
+}
 
 void prepareApplication()
 {
@@ -38,7 +89,7 @@ bool displayAvailable()
 void setupApplication(QApplication &app)
 {
     installFontSubstitutions();
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new ProgramStyle);
 
     const QColor grey = kLightGrey.colour(), darkGrey = kDarkGrey.colour();
     QPalette pal(grey);

@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "appsetup.h"
 #include "centring.h"
 #include "pixelgrid.h"
 #include "trace.h"
@@ -8,8 +9,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace platform {
@@ -26,12 +25,20 @@ protected:
     void paintEvent(QPaintEvent *e) override
     {
         QPainter p(this);
-        p.fillRect(e->rect(), palette().window());
-        if (!form_->picture_.isNull())
-            p.drawPixmap(0, 0, form_->picture_);
+        const QPixmap &picture = form_->picture_;
+        // An opaque picture hides the background colour wherever it lies: only what it leaves
+        // uncovered is filled.
+        QRegion ground(e->rect());
+        if (!picture.isNull() && !picture.hasAlphaChannel())
+            ground -= QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+        for (const QRect &r : ground)
+            p.fillRect(r, palette().window());
+        if (!picture.isNull())
+            p.drawPixmap(0, 0, picture);
         if (form_->firstFramePending_) {
             form_->firstFramePending_ = false;
             qCDebug(lcPaint, "first frame: %s", qPrintable(form_->objectName()));
+            emit form_->firstFramePainted();
         }
     }
 
@@ -41,14 +48,13 @@ private:
 
 namespace {
 // Lets a menu bar put what follows a separator at its right end.
-class MenuBarStyle : public QProxyStyle {
+class MenuBarStyle : public ProgramStyle {
 public:
-    MenuBarStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
     int styleHint(StyleHint hint, const QStyleOption *opt, const QWidget *w, QStyleHintReturn *ret) const override
     {
         if (hint == SH_DrawMenuBarSeparator)
             return 1;
-        return QProxyStyle::styleHint(hint, opt, w, ret);
+        return ProgramStyle::styleHint(hint, opt, w, ret);
     }
 };
 } // namespace
@@ -106,7 +112,10 @@ void Form::setPicture(const QPixmap &picture)
 
 void Form::refresh()
 {
-    repaint();
+    // Only the client area: what else has changed since the last frame (the menu bar, a frame
+    // drawn around the client area) was marked for an update and goes out in the same repaint,
+    // which paints everything pending; what has not changed is not painted again.
+    client_->repaint();
     emit refreshed();
 }
 
@@ -122,6 +131,14 @@ void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     firstFramePending_ = true;
+    // The window manager maps the window in its own time: meanwhile the fonts of what the first
+    // frame shows are made ready (found through fontconfig, their files opened), rather than
+    // when the frame is painted.
+    QMetaObject::invokeMethod(this, [this] {
+        for (QWidget *w : findChildren<QWidget *>())
+            if (w->isVisibleTo(this))
+                QFontMetrics(w->font()).height();
+    }, Qt::QueuedConnection);
 }
 
 void Form::closeEvent(QCloseEvent *e)

@@ -49,6 +49,9 @@ signals:
     // Emitted after every refresh(), once the new frame is on screen.
     void refreshed();
     void pictureChanged();
+    // The client area has painted the first frame after a show; the frame is on the screen once
+    // the paint is over.
+    void firstFramePainted();
     void windowDestroyed();
 
 protected:

@@ -10,6 +10,7 @@
 #include "twips.h"
 
 #include <QIcon>
+#include <QImageReader>
 #include <QPushButton>
 #include <algorithm>
 
@@ -17,14 +18,23 @@ namespace platform {
 
 QString toQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
+QPixmap readPicture(const QString &path)
+{
+    // An icon is shown at its own 32 x 32 size, with its transparent parts.
+    if (path.endsWith(QLatin1String(".ico")))
+        return QIcon(path).pixmap(32, 32);
+    // Read as BMP by Qt's own reader: told the format and not to guess, Qt loads no image plugin
+    // to ask whether it knows the file better.
+    QImageReader reader(path, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImageReader(&reader);
+}
+
 namespace {
 
-QPixmap pictureOf(const ControlSpec &row)
-{
-    const QString path = QStringLiteral(":/") + toQString(row.picture);
-    // An icon is shown at its own 32 x 32 size, with its transparent parts.
-    return path.endsWith(QLatin1String(".ico")) ? QIcon(path).pixmap(32, 32) : QPixmap(path);
-}
+QString resourceOf(const ControlSpec &row) { return QStringLiteral(":/") + toQString(row.picture); }
+
+QPixmap pictureOf(const ControlSpec &row) { return readPicture(resourceOf(row)); }
 
 void setColour(QWidget *w, QPalette::ColorRole role, const std::optional<Bgr> &c)
 {
@@ -43,7 +53,16 @@ QObject *make(Form &form, const ControlSpec &row)
     case Kind::PictureBox:
     case Kind::ImageBox: {
         auto *box = new PictureBox(client);
-        box->setPicture(pictureOf(row));
+        // A hidden picture is not on the window's first frame: it is read when it is first
+        // painted or asked for. A holder's picture is there for the program to take at any
+        // moment, so it is read at the latest just after that frame has gone to the screen.
+        if (row.shown) {
+            box->setPicture(pictureOf(row));
+        } else {
+            box->setPictureSource(resourceOf(row));
+            if (row.kind == Kind::PictureHolder)
+                QObject::connect(&form, &Form::firstFramePainted, box, &PictureBox::prepare, Qt::QueuedConnection);
+        }
         box->setFramed(row.framed);
         return box;
     }

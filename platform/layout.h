@@ -88,4 +88,7 @@ private:
 
 QString toQString(std::string_view s);
 
+// A picture of the program's resources (":/name.bmp", ":/name.ico"), as a control shows it.
+QPixmap readPicture(const QString &resource);
+
 } // namespace platform

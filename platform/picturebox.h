@@ -12,7 +12,11 @@ public:
     explicit PictureBox(QWidget *parent);
 
     void setPicture(const QPixmap &picture);
-    const QPixmap &picture() const { return picture_; }
+    // The picture of a resource, read when it is first needed (picture(), a paint or prepare()).
+    void setPictureSource(const QString &resource);
+    const QPixmap &picture() const;
+    // Reads the picture now if it is still to be read.
+    void prepare() const { picture(); }
     void setFramed(bool framed);
     bool isFramed() const { return framed_; }
 
@@ -20,7 +24,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    QPixmap picture_;
+    mutable QPixmap picture_;
+    mutable QString source_; // a resource still to be read into picture_
     bool framed_ = false;
 };
 
