@@ -28,6 +28,10 @@ void frmExcuseInfo::showEvent(QShowEvent *e)
 
 QString upperCased(const QString &text) { return text.toUpper(); }
 
+QString withComma(const QString &name) { return name.isEmpty() ? name : name + QLatin1Char(','); }
+
+QString quoted(const QString &excuse) { return QLatin1Char('`') + excuse + QLatin1Char('\''); }
+
 void DBPush4_Click(Windows &w)
 {
     w.main().hide();
@@ -43,11 +47,11 @@ void frmExcuseInfo_DBPush1_Click(Windows &w)
     CenterForm(w.note());
     excuseme &n = w.note();
     n.show();
-    n.lblTo->setCaption(d.txtTo->text().isEmpty() ? d.txtTo->text() : d.txtTo->text() + QLatin1Char(','));
-    n.lblFrom->setCaption(d.txtWhoFrom->text().isEmpty() ? d.txtWhoFrom->text() : d.txtWhoFrom->text() + QLatin1Char(','));
+    n.lblTo->setCaption(withComma(d.txtTo->text()));
+    n.lblFrom->setCaption(withComma(d.txtWhoFrom->text()));
     d.txtDesk->setText(upperCased(d.txtDesk->text()));
     n.lblDeskOf->setCaption(d.txtDesk->text());
-    n.lblReason->setCaption(QLatin1Char('`') + w.main().Label1->caption() + QLatin1Char('\''));
+    n.lblReason->setCaption(quoted(w.main().Label1->caption()));
     d.txtDesk->setText(SavedDesk);
     n.lblSincerely->setCaption(d.txtDesk->text());
     n.refresh();

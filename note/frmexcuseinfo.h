@@ -70,5 +70,9 @@ void frmExcuseInfo_DBPush2_Click(Windows &w);
 
 // The upper-casing of the note's heading: full Unicode rules of the platform.
 QString upperCased(const QString &text);
+// A name as the note addresses it: followed by a comma, unless there is none.
+QString withComma(const QString &name);
+// The excuse as the note gives it: between a grave accent and an apostrophe.
+QString quoted(const QString &excuse);
 
 } // namespace fib

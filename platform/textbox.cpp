@@ -10,6 +10,8 @@
 #include <QTextBoundaryFinder>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace platform {
 
 class TextBox::Limit : public QValidator {
@@ -46,10 +48,15 @@ QString TextBox::fitted(const QString &text, int maxChars)
     return clean.left(end);
 }
 
+QString TextBox::fitting(const QString &text, qsizetype selectionLength, const QString &insertion, int maxChars)
+{
+    const qsizetype room = maxChars - (text.size() - selectionLength);
+    return fitted(insertion, int(std::clamp<qsizetype>(room, 0, maxChars)));
+}
+
 QString TextBox::fitting(const QString &text) const
 {
-    const int room = maxChars_ - int(this->text().size() - selectedText().size());
-    return fitted(text, std::max(0, room));
+    return fitting(this->text(), selectedText().size(), text, maxChars_);
 }
 
 void TextBox::pasteFitting(const QString &text)

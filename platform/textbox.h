@@ -20,6 +20,10 @@ public:
     // and has at most `maxChars` UTF-16 code units.
     static QString fitted(const QString &text, int maxChars);
 
+    // What of `insertion` fits in place of a selection of `selectionLength` characters of `text`
+    // (none selected: at the cursor), so that the box holds at most `maxChars`.
+    static QString fitting(const QString &text, qsizetype selectionLength, const QString &insertion, int maxChars);
+
 public slots:
     // Pastes what fits of the clipboard's text (in place of QLineEdit's paste, which would have
     // the whole paste refused when it does not fit).

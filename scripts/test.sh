@@ -3,8 +3,11 @@
 # the offscreen suites, the end-to-end suite on a private X server with openbox, and the print
 # suite against a private CUPS daemon (each suite starts and stops what it needs).
 # Then the same suites again, built with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer with leak checking, plus the fuzz target on the note for a bounded
-# time (FIB_FUZZ_SECONDS, 60 by default). Any sanitizer report fails the run.
+# UndefinedBehaviorSanitizer with leak checking, plus the fuzz targets for a bounded time:
+# FIB_FUZZ_SECONDS (60 by default) for the one that drives the note's widgets, half of it for the
+# line breaker, a quarter each for the text boxes' limit and the note's composition (side by side,
+# so the stage takes about FIB_FUZZ_SECONDS). A crash, a failed check or any sanitizer report
+# fails the run.
 #
 #   bash scripts/test.sh           everything, as CI runs it
 #   bash scripts/test.sh --quick   the normal build and the fast offscreen suites (ctest -L unit)
@@ -27,7 +30,7 @@ if [ $quick = 1 ]; then
 fi
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
-echo "== Build and tests under AddressSanitizer + UndefinedBehaviorSanitizer, with the fuzz target"
+echo "== Build and tests under AddressSanitizer + UndefinedBehaviorSanitizer, with the fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=ON -DFIB_SANITIZE=ON -DFIB_FUZZ=ON -DFIB_FUZZ_SECONDS="${FIB_FUZZ_SECONDS:-60}" >/dev/null
 cmake --build build-asan -j "$jobs"
@@ -39,9 +42,12 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$re
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
-echo "Fuzz run on the note:"
-grep -hE '^(Done [0-9]+ runs|stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb))' \
-  build-asan/Testing/Temporary/LastTest.log | sed 's/^/  /' || true
+echo "Fuzz runs:"
+awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3}
+     /^stat::number_of_executed_units:/{runs[name]=$2} /^stat::average_exec_per_sec:/{rate[name]=$2}
+     /^stat::new_units_added:/{added[name]=$2} /^stat::peak_rss_mb:/{rss[name]=$2}
+     END{for (n in runs) printf "  %-15s %11d runs %8d exec/s %6d new inputs %6d MB peak RSS\n", n, runs[n], rate[n], added[n], rss[n]}' \
+  build-asan/Testing/Temporary/LastTest.log | sort || true
 if [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer reports:"
   for f in "$reports"/*; do echo "--- $f"; cat "$f"; done

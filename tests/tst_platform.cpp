@@ -18,6 +18,8 @@ private slots:
     void breakLines();
     void fitted_data();
     void fitted();
+    void fittingInPlaceOfTheSelection_data();
+    void fittingInPlaceOfTheSelection();
     void fullBoxRefusesTyping_data();
     void fullBoxRefusesTyping();
     void pasteInsertsWhatFits_data();
@@ -62,6 +64,8 @@ void tst_platform::breakLines_data()
     QTest::newRow("single blank taken by the break") << "aaa bbb" << 30 << QStringList{"aaa", "bbb"};
     QTest::newRow("rest of a blank run starts the next line") << "aaa    bbb" << 45 << QStringList{"aaa", "   bbb"};
     QTest::newRow("carried blanks dropped when they cannot fit") << "aaa          bbbbbb" << 45 << QStringList{"aaa", "bbbbbb"};
+    QTest::newRow("leading blanks indent the first line") << "   bbb ccc" << 45 << QStringList{"   bbb", "ccc"};
+    QTest::newRow("leading blanks dropped when they cannot fit") << "    bbbbbb" << 45 << QStringList{"bbbbbb"};
     QTest::newRow("word wider than a line broken between letters") << "abcdefghij" << 30 << QStringList{"abcd", "efgh", "ij"};
     QTest::newRow("empty") << "" << 30 << QStringList{""};
 }
@@ -96,6 +100,30 @@ void tst_platform::fitted()
     QFETCH(QString, text);
     QFETCH(QString, kept);
     QCOMPARE(platform::TextBox::fitted(text, 5), kept);
+}
+
+void tst_platform::fittingInPlaceOfTheSelection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("insertion");
+    QTest::addColumn<QString>("piece");
+    const QString full = QStringLiteral("abcdefghijklmnopqrst");
+    QTest::newRow("a full box, five selected") << full << 5 << "0123456789" << "01234";
+    QTest::newRow("all selected") << full << 20 << "0123456789XYZ0123456789" << "0123456789XYZ0123456";
+    QTest::newRow("an emoji at the edge of the room left out") << "abcdefghijklmnopqr" << 0 << "x😀" << "x";
+    // Text the program set over the limit (an upper-cased name that grew) leaves no room.
+    QTest::newRow("over the limit") << QString(30, QLatin1Char('S')) << 0 << "x" << "";
+    QTest::newRow("over the limit by more than the selection") << QString(30, QLatin1Char('S')) << 5 << "x" << "";
+}
+
+void tst_platform::fittingInPlaceOfTheSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selected);
+    QFETCH(QString, insertion);
+    QFETCH(QString, piece);
+    QCOMPARE(platform::TextBox::fitting(text, selected, insertion, 20), piece);
 }
 
 namespace {

@@ -1,0 +1,149 @@
+// The labels' line breaker on arbitrary text, in each font of the layouts (the program's face
+// substitutions installed, the faces found through fontconfig), at any width from 1 px.
+// Input: one byte choosing the font (its value modulo 7; with 0x80 set the text is read as
+// UTF-16 little-endian, else as UTF-8), two bytes of width (little-endian, 1 to 512 px: the
+// widest label is 482), then the text.
+#include "fuzzsupport.h"
+
+#include "platform/fonts.h"
+#include "platform/linebreak.h"
+
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
+
+#include <array>
+
+namespace {
+
+using platform::Bold, platform::Italic, platform::Regular, platform::Underline;
+// The fonts the layouts give their labels.
+constexpr std::array<platform::FontSpec, 7> kLayoutFonts{{
+    {platform::kSansSerif, 8.25, Bold},
+    {platform::kSansSerif, 12, Bold | Italic},
+    {platform::kSansSerif, 9.75, Bold | Italic},
+    {platform::kSansSerif, 9.75, Bold | Underline},
+    {platform::kSansSerif, 12, Bold},
+    {platform::kSansSerif, 8.25, Regular},
+    {platform::kScript, 24, Bold},
+}};
+
+std::vector<QFontMetricsF> *metrics = nullptr;
+
+const QLatin1Char kBlank(' ');
+
+qsizetype blanksAt(const QString &s, qsizetype pos)
+{
+    qsizetype n = 0;
+    while (pos + n < s.size() && s.at(pos + n) == kBlank)
+        ++n;
+    return n;
+}
+
+QString chopBlanks(QString s)
+{
+    while (s.endsWith(kBlank))
+        s.chop(1);
+    return s;
+}
+
+int graphemes(const QString &s)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    int n = 0;
+    while (finder.toNextBoundary() != -1)
+        ++n;
+    return n;
+}
+
+QString report(const QString &text, const QStringList &lines, const QFontMetricsF &fm, qreal width)
+{
+    QString r = QStringLiteral("width %1, text %2\nlines (width, graphemes):").arg(width).arg(fuzz::shown(text));
+    for (const QString &l : lines)
+        r += QStringLiteral("\n  %1 (%2, %3)").arg(fuzz::shown(l)).arg(fm.horizontalAdvance(l)).arg(graphemes(l));
+    return r;
+}
+
+// Walks the text and the lines together. Between two lines the text holds a newline (the next
+// paragraph's first line starts with its own blanks where they fit with its first word), a run of
+// blanks (one is taken by the break, the rest start the next line where they fit with its first
+// word), or nothing (a word wider than a line, broken between two characters).
+void checkLines(const QString &text, const QStringList &lines, const QFontMetricsF &fm, qreal width)
+{
+    const auto expect = [&](bool ok, const char *what) {
+        fuzz::check(ok, what, [&] { return report(text, lines, fm, width); });
+    };
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
+    qsizetype pos = 0;
+    expect(!lines.isEmpty(), "no line at all");
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        qsizetype from = 0;
+        const bool paragraphStart = i == 0 || (pos < text.size() && text.at(pos) == QLatin1Char('\n'));
+        if (paragraphStart) {
+            pos += i > 0;
+            const qsizetype leading = blanksAt(text, pos), kept = blanksAt(line, 0);
+            const QString word = line.mid(kept).section(kBlank, 0, 0);
+            expect(kept == leading || (kept == 0 && fm.horizontalAdvance(text.mid(pos, leading) + word) > width),
+                   "a paragraph's leading blanks dropped although they fit with its first word");
+            pos += leading;
+            from = kept;
+        } else {
+            const QString &before = lines.at(i - 1);
+            expect(pos < text.size(), "more lines than the text fills");
+            if (text.at(pos) == kBlank) {
+                const qsizetype run = blanksAt(text, pos);
+                const qsizetype carried = blanksAt(line, 0);
+                const QString word = line.mid(carried).section(kBlank, 0, 0);
+                expect(!before.isEmpty() && !before.endsWith(kBlank), "a line broken at blanks ends with a word");
+                expect(!word.isEmpty(), "a line after a break at blanks starts with a word");
+                expect(carried == run - 1 || carried == 0, "a break takes one blank of the run and carries the rest");
+                expect(carried > 0 || run == 1 || fm.horizontalAdvance(QString(run - 1, kBlank) + word) > width,
+                       "blanks dropped at a break although they fit with the word");
+                expect(fm.horizontalAdvance(before + text.mid(pos, run) + word) > width,
+                       "a line broken before a word that fits on it");
+                pos += run;
+                from = carried;
+            } else {
+                expect(!before.isEmpty() && !line.isEmpty(), "an empty line inside a word");
+                boundaries.setPosition(int(pos));
+                expect(boundaries.isAtBoundary(), "a word broken inside a character");
+            }
+        }
+        const qsizetype length = line.size() - from;
+        expect(QStringView(text).mid(pos, length) == QStringView(line).mid(from), "a line is not the text in order");
+        // Wider than the width only when it is one character of the text. Qt finds a character's
+        // bounds in its context (a vowel sign may belong to the letter before it in the text and
+        // not in a line of those two alone; a prepended mark takes the blank after it).
+        const QString drawn = chopBlanks(line);
+        if (fm.horizontalAdvance(drawn) > width) {
+            boundaries.setPosition(int(pos));
+            expect(from == 0 && boundaries.toNextBoundary() >= pos + drawn.size(),
+                   "a line wider than the width is more than one character");
+        }
+        pos += length;
+    }
+    expect(pos == text.size(), "text left off the lines");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    fuzz::startGuiApplication(argc, argv);
+    platform::installFontSubstitutions();
+    metrics = new std::vector<QFontMetricsF>;
+    for (const platform::FontSpec &spec : kLayoutFonts)
+        metrics->emplace_back(platform::toFont(spec));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    const QFontMetricsF &fm = (*metrics)[(data[0] & 0x7F) % kLayoutFonts.size()];
+    const qreal width = 1 + (data[1] | data[2] << 8) % 512;
+    const QString text = fuzz::decoded(data + 3, data + size, data[0] & 0x80);
+    checkLines(text, platform::breakLines(text, fm, width), fm, width);
+    return 0;
+}

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora under seeds/ from the test data and a few hand-picked
+texts: the excuses, the thanks caption, names in several scripts, combining marks, emoji with
+modifiers, right-to-left text, control characters, the sharp s. Inputs a long run found
+(seeds/*/found-*) are kept beside them and left alone here."""
+import pathlib
+import struct
+
+here = pathlib.Path(__file__).resolve().parent
+data = here.parent / "data"
+excuses = [l for l in (data / "excuses.txt").read_text(encoding="utf-8").splitlines() if l]
+assert len(excuses) == 100
+captions = {}
+for row in (data / "layouts.tsv").read_text(encoding="utf-8").splitlines():
+    if not row.startswith("#"):
+        f = row.split("\t")
+        captions[(f[0], f[1])] = f[11]
+
+# The fonts of the layouts, in the order fuzz_linebreak numbers them.
+BOLD, BOLD_ITALIC_12, BOLD_ITALIC, BOLD_UNDERLINE, BOLD_12, REGULAR, SCRIPT = range(7)
+NAMES = [
+    ("Ann", "Mr. Smith", "Bob"),
+    ("José Müller", "Łukasz Wąsik", "Straße"),
+    ("Αλέξανδρος", "Σίσυφος", "ΐΰ ŉ ǰ"),
+    ("Анна Каренина", "Пётр", "ёлка"),
+    ("山田太郎", "李小龍", "田中"),
+    ("नमस्ते", "ठीक है", "क्षत्रिय"),
+    ("שלום", "مرحبا", "عائشة"),
+    ("👍🏽 ✋🏿", "👨‍👩‍👧‍👦", "🇩🇪🇫🇷🏳️‍🌈"),
+    ("e\u0301\u0302\u0303", "a\tb\r", "\u0000\u007f\u0085\u200e"),
+    ("ß" * 20, "ﬀ ﬁ ﬂ", "ǅ ǈ ǋ ɐ"),
+]
+COMBINING = "e\u0301\u0302\u0303 Z\u0351\u0352\u0353\u0354\u0355 a\u0308 \u0301x"
+EMOJI = "👍🏽 👨‍👩‍👧‍👦 🇩🇪🇫🇷🇮 🏳️‍🌈 ✋🏿 1️⃣"
+RTL = "שלום עולם مرحبا بالعالم abc"
+CONTROLS = "a\tb\rc\u0000d\u007f e\u0085f\u200bg\u2028h\u202eij"
+SHARP_S = "Straße GROẞ ßßßß ﬃ"
+
+
+def write(folder, name, content: bytes):
+    path = here / "seeds" / folder / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(content)
+
+
+def utf16(text):
+    """UTF-16 little-endian, lone surrogates written as they are."""
+    return text.encode("utf-16-le", "surrogatepass")
+
+
+def linebreak(name, font, width, text, wide=False):
+    header = bytes([font | (0x80 if wide else 0)]) + struct.pack("<H", width - 1)
+    write("linebreak", name, header + (utf16(text) if wide else text.encode()))
+
+
+# Four excuses a file, so that each stays under the run's length limit (-max_len in CMakeLists.txt):
+# in the balloon's font and width, and quoted in the note's reason box.
+for i in range(25):
+    group = excuses[i * 4:i * 4 + 4]
+    if i % 2:
+        linebreak(f"excuses-{i + 1:02}", SCRIPT, 333, "\n".join(f"`{e}'" for e in group))
+    else:
+        linebreak(f"excuses-{i + 1:02}", BOLD, 178, "\n".join(group))
+linebreak("thanks", BOLD, 241, captions[("Main", "Label3")])
+linebreak("software", BOLD_ITALIC_12, 88, captions[("Main", "Label2")])
+linebreak("help", BOLD_ITALIC, 431, captions[("frmHelp", "lblReveal")])
+linebreak("names-1", SCRIPT, 217, "\n".join(" ".join(n) for n in NAMES[:4]))
+linebreak("names-2", SCRIPT, 217, "\n".join(" ".join(n) for n in NAMES[4:7]))
+linebreak("combining", BOLD_UNDERLINE, 20, COMBINING)
+linebreak("emoji", BOLD, 30, EMOJI)
+linebreak("rtl", REGULAR, 40, RTL)
+linebreak("controls", REGULAR, 10, CONTROLS)
+linebreak("sharp-s", BOLD_12, 40, SHARP_S)
+linebreak("blanks", BOLD, 30, "   aaa    bbb          cccccc   \n\n      ")
+linebreak("one-pixel", BOLD, 1, "Go Ahead, Make An Excuse!!")
+linebreak("surrogates", BOLD, 50, "ab\ud800cd \udc00 x\udbff", wide=True)
+
+
+def textbox(name, old, insertion, cursor=0, anchor=None, wide=False):
+    anchor = cursor if anchor is None else anchor
+    enc = utf16 if wide else (lambda t: t.encode())
+    write("textbox", name, bytes([cursor, anchor, 1 if wide else 0]) + enc(old) + b"\xff" + enc(insertion))
+
+
+textbox("excuses", "", "\n".join(excuses))
+textbox("excuse", "Dear ", excuses[0], cursor=5)
+textbox("in-front", "Jonathan Smithers", "Dr. ")
+textbox("over-selection", "abcdefghijklmnopqrst", "0123456789XYZ", cursor=5, anchor=10)
+textbox("emoji-at-edge", "abcdefghijklmnopqrs", "👍🏽", cursor=19)
+textbox("combining", "abcdefghijklmnopq", COMBINING, cursor=17)
+textbox("flags", "abcdefghijklmnop", "🇩🇪🇫🇷🇮🇹", cursor=16)
+textbox("family", "", "👨‍👩‍👧‍👦" * 3)
+textbox("controls", "ab", CONTROLS, cursor=2)
+textbox("sharp-s", "STRASSE", "ß" * 21, cursor=3)
+textbox("rtl", "שלום", RTL, cursor=4)
+textbox("names", "José", " " + " ".join(n[0] for n in NAMES[1:5]), cursor=4)
+textbox("upper-cased", "S" * 30, "x", cursor=30 % 31)
+textbox("thanks", "", captions[("Main", "Label3")])
+textbox("surrogates", "ab\ud83d", "\ude00cd\udc00", cursor=3, wide=True)
+
+for i, (who, to, desk) in enumerate(NAMES):
+    write("compose", f"names-{i + 1:02}", b"\xff".join(t.encode() for t in [who, to, desk, excuses[i * 10]]))
+write("compose", "thanks", b"\xff".join(t.encode() for t in ["", "", "", captions[("Main", "Label3")]]))
