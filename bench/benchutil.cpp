@@ -83,6 +83,14 @@ int intArg(int argc, char **argv, const char *name, int fallback)
     return fallback;
 }
 
+bool hasArg(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
+
 void printFigures(const QJsonObject &figures)
 {
     std::printf("figures: %s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());

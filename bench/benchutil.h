@@ -36,6 +36,8 @@ double median(std::vector<double> v);
 
 // The value after `name` on the command line, or `fallback`.
 int intArg(int argc, char **argv, const char *name, int fallback);
+// Whether `name` stands on the command line.
+bool hasArg(int argc, char **argv, const char *name);
 
 // Prints one line "figures: {json}" on stdout for the runner.
 void printFigures(const QJsonObject &figures);

@@ -4,11 +4,15 @@
 // dialog, Yes, and Hi on the note, which prints and goes back to the main window.
 //
 //   bench_print [--prints N]
+//   bench_print --silent [--prints N]
 //
 // Times Hi from the click until the note window hides, which it does as soon as the print
 // server has accepted the job, and the whole click. Between rounds it waits, untimed, for
 // cups-pdf to finish the page, so that no job is rendered while the next one is timed, and
 // removes the page (from FIB_PDF_DIR).
+//
+// With --silent, CUPS_SERVER names a server that takes the connection and never answers: each
+// round times Hi from the click to the message that the note was not printed.
 #include "benchutil.h"
 
 #include "main/main.h"
@@ -20,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -82,13 +87,59 @@ void removePage(int job)
             QFile::remove(dir + QLatin1Char('/') + file);
 }
 
+// Print Excuse, the three names, Yes: the note is on screen.
+void fillTheNote(bench::ProgramRun &run)
+{
+    run.main().DBPush4->click();
+    fib::frmExcuseInfo &d = run.program().excuseInfo();
+    waitExposed(&d, "the excuse information dialog");
+    for (auto [box, text] : {std::pair{d.txtWhoFrom, "Bobby Tables"}, {d.txtTo, "Mr. Smith"}, {d.txtDesk, "jane doe"}}) {
+        box->clear();
+        QTest::keyClicks(box, QLatin1String(text));
+    }
+    d.DBPush1->click();
+    waitExposed(&run.program().note(), "the note");
+}
+
+// Hi against a silent server, until the message says the note was not printed.
+int silentRounds(bench::ProgramRun &run, int rounds)
+{
+    std::vector<double> toMessageMs;
+    QElapsedTimer clock;
+    for (int i = 0; i < rounds; ++i) {
+        fillTheNote(run);
+        clock.start();
+        run.program().note().DBPush1->click();
+        auto *box = run.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const auto &outcome = run.program().note().lastPrint();
+        if (!box || !outcome || outcome->printed)
+            bench::fail(QStringLiteral("round %1: no message that the note was not printed").arg(i + 1));
+        toMessageMs.push_back(ms);
+        box->done(QMessageBox::Ok);
+        QCoreApplication::processEvents();
+    }
+    QJsonArray each;
+    for (double ms : toMessageMs)
+        each.append(ms);
+    bench::printFigures({
+        {QStringLiteral("rounds"), rounds},
+        {QStringLiteral("to_message_ms_median"), bench::median(toMessageMs)},
+        {QStringLiteral("to_message_ms"), each},
+    });
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int prints = std::max(1, bench::intArg(argc, argv, "--prints", 10));
+    const bool silent = bench::hasArg(argc, argv, "--silent");
+    const int prints = std::max(1, bench::intArg(argc, argv, "--prints", silent ? 2 : 10));
     bench::ProgramRun run(argc, argv);
     fib::Main &m = run.main();
+    if (silent)
+        return silentRounds(run, prints);
 
     QElapsedTimer clock;
     clock.start();
@@ -96,15 +147,7 @@ int main(int argc, char **argv)
     HideWatch hidden(&note, clock);
     std::vector<double> acceptedMs, clickMs;
     for (int i = 0; i < prints; ++i) {
-        m.DBPush4->click();
-        fib::frmExcuseInfo &d = run.program().excuseInfo();
-        waitExposed(&d, "the excuse information dialog");
-        for (auto [box, text] : {std::pair{d.txtWhoFrom, "Bobby Tables"}, {d.txtTo, "Mr. Smith"}, {d.txtDesk, "jane doe"}}) {
-            box->clear();
-            QTest::keyClicks(box, QLatin1String(text));
-        }
-        d.DBPush1->click();
-        waitExposed(&note, "the note");
+        fillTheNote(run);
 
         hidden.reset();
         const qint64 begin = clock.nsecsElapsed();

@@ -11,6 +11,7 @@ medians unless said otherwise. Nothing here passes or fails on a figure: the tab
 targets were met.
 """
 import argparse
+import contextlib
 import ctypes
 import json
 import os
@@ -71,6 +72,36 @@ def start_up(session, watcher, name, cmd, picture, save=False):
         if line.startswith("figures: ") and r.returncode == 0:
             return json.loads(line[len("figures: "):])
     raise RuntimeError("%s: %s" % (name, (r.stderr or r.stdout).strip()))
+
+
+@contextlib.contextmanager
+def silent_server():
+    """A print server's socket that takes every connection and never says a word; yields its path."""
+    import socket
+    import tempfile
+    import threading
+    with tempfile.TemporaryDirectory(prefix="fib-silent-") as d:
+        path = os.path.join(d, "cups.sock")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(path)
+        listener.listen(8)
+        held = []
+
+        def take():
+            while True:
+                try:
+                    held.append(listener.accept()[0])
+                except OSError:
+                    return
+
+        threading.Thread(target=take, daemon=True).start()
+        try:
+            yield path
+        finally:
+            listener.shutdown(socket.SHUT_RDWR)
+            listener.close()
+            for c in held:
+                c.close()
 
 
 def figures_of(cmd, env, what, timeout):
@@ -292,6 +323,13 @@ def main():
               acc < 1000)
         t.notes.append("print: each Hi to accepted: %s; whole Hi click median %s"
                        % (", ".join("%.0f" % v for v in pr["accepted_ms"]), ms(pr["click_ms_median"])))
+
+        # 4. Printing to a server that takes the connection and never answers.
+        with silent_server() as sock:
+            quiet = figures_of([printer, "--silent"], dict(env, CUPS_SERVER=sock), "silent printing", 120)
+        took = quiet["to_message_ms_median"]
+        t.row("print: Hi to the message, silent server (median of %d)" % quiet["rounds"], ms(took), "", "",
+              "< 6000 ms", took < 6000)
     t.notes.append("the whole run took %.0f s" % (time.monotonic() - began))
     print()
     t.print()
