@@ -12,7 +12,7 @@ class Windows;
 
 inline constexpr platform::Bgr kHelpBandRed{0x00404080};
 
-inline constexpr std::array<platform::ControlSpec, 11> kHelpControls{{
+inline constexpr std::array<platform::ControlRow, 11> kHelpControls{{
     {.name = "lblHelp", .kind = platform::Kind::TextLabel, .box = {0, 0, 7215, 375}, .caption = "Help On Fibwright 1.23",
      .back = platform::Bgr{0x00800000}, .fore = platform::kWhite, .font = {platform::kSansSerif, 12, platform::Bold},
      .framed = true, .align = platform::Align::Centre},

@@ -13,7 +13,7 @@
 namespace fib {
 
 // The controls of the main window in the order the window creates them.
-inline constexpr std::array<platform::ControlSpec, 14> kMainControls{{
+inline constexpr std::array<platform::ControlRow, 14> kMainControls{{
     {.name = "Picture1", .kind = platform::Kind::PictureHolder, .box = {285, 4725, 675, 585}, .shown = false, .tab = 4,
      .picture = "balloon.bmp"},
     {.name = "DBPush4", .kind = platform::Kind::PictureButton, .box = {1170, 15, 585, 600}, .tab = 1,

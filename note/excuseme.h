@@ -12,9 +12,9 @@ namespace fib {
 class Windows;
 
 // The cursive face of the note's labels.
-inline constexpr platform::FontSpec kScriptFont{platform::kScript, 24, platform::Bold};
+inline constexpr platform::LayoutFont kScriptFont{platform::kScript, 24, platform::Bold};
 
-inline constexpr std::array<platform::ControlSpec, 7> kNoteControls{{
+inline constexpr std::array<platform::ControlRow, 7> kNoteControls{{
     {.name = "lblDeskOf", .kind = platform::Kind::TextLabel, .box = {2595, 60, 2970, 255}, .caption = "lblDeskOf",
      .back = platform::kWhite, .font = {platform::kSansSerif, 9.75, platform::Bold | platform::Underline}},
     {.name = "lblTo", .kind = platform::Kind::TextLabel, .box = {1080, 330, 4095, 405}, .caption = "lblTo",

@@ -13,7 +13,7 @@ class Windows;
 inline constexpr int kNameLength = 20;
 inline constexpr platform::Bgr kQuestionYellow{0x0080FFFF};
 
-inline constexpr std::array<platform::ControlSpec, 8> kExcuseInfoControls{{
+inline constexpr std::array<platform::ControlRow, 8> kExcuseInfoControls{{
     {.name = "lblWhoFrom", .kind = platform::Kind::TextLabel, .box = {0, 0, 3135, 255}, .caption = "This Note Excuses:",
      .back = kQuestionYellow, .fore = platform::kBlack, .font = platform::kRegularFont, .framed = true,
      .align = platform::Align::Centre},

@@ -10,13 +10,13 @@ void installFontSubstitutions()
     QFont::insertSubstitution(QLatin1String(kScript), QStringLiteral("Dancing Script"));
 }
 
-QFont toFont(const FontSpec &spec)
+QFont toFont(const LayoutFont &font)
 {
-    QFont f(QString::fromLatin1(spec.face.data(), qsizetype(spec.face.size())));
-    f.setPixelSize(int(std::lround(spec.points * 96.0 / 72.0)));
-    f.setBold(spec.style & Bold);
-    f.setItalic(spec.style & Italic);
-    f.setUnderline(spec.style & Underline);
+    QFont f(QString::fromLatin1(font.face.data(), qsizetype(font.face.size())));
+    f.setPixelSize(int(std::lround(font.points * 96.0 / 72.0)));
+    f.setBold(font.style & Bold);
+    f.setItalic(font.style & Italic);
+    f.setUnderline(font.style & Underline);
     f.setStyleStrategy(QFont::PreferDefault);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;

@@ -7,20 +7,20 @@ namespace platform {
 enum FontStyle : unsigned { Regular = 0, Bold = 1, Italic = 2, Underline = 4 };
 
 // A font of the layouts: face name, point size at 96 dots per inch, and style.
-struct FontSpec {
+struct LayoutFont {
     std::string_view face;
     double points;
     unsigned style = Bold;
-    constexpr bool operator==(const FontSpec &) const = default;
+    constexpr bool operator==(const LayoutFont &) const = default;
 };
 
 inline constexpr std::string_view kSansSerif = "MS Sans Serif";
 inline constexpr std::string_view kScript = "Script";
 
 // Where a control's font is not given.
-inline constexpr FontSpec kDefaultFont{kSansSerif, 8.25, Bold};
+inline constexpr LayoutFont kDefaultFont{kSansSerif, 8.25, Bold};
 // The dialog's, the note buttons' and the text boxes' plain face.
-inline constexpr FontSpec kRegularFont{kSansSerif, 8.25, Regular};
+inline constexpr LayoutFont kRegularFont{kSansSerif, 8.25, Regular};
 
 // Maps the layouts' face names to faces installed here: "MS Sans Serif" to Liberation Sans,
 // "Script" to Dancing Script.
@@ -28,6 +28,6 @@ void installFontSubstitutions();
 
 // The font itself. The size is turned into pixels here, so that the layouts keep their pixel
 // metrics whatever DPI the screen reports.
-QFont toFont(const FontSpec &spec);
+QFont toFont(const LayoutFont &font);
 
 } // namespace platform

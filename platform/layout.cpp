@@ -32,9 +32,9 @@ QPixmap readPicture(const QString &path)
 
 namespace {
 
-QString resourceOf(const ControlSpec &row) { return QStringLiteral(":/") + toQString(row.picture); }
+QString resourceOf(const ControlRow &row) { return QStringLiteral(":/") + toQString(row.picture); }
 
-QPixmap pictureOf(const ControlSpec &row) { return readPicture(resourceOf(row)); }
+QPixmap pictureOf(const ControlRow &row) { return readPicture(resourceOf(row)); }
 
 void setColour(QWidget *w, QPalette::ColorRole role, const std::optional<Bgr> &c)
 {
@@ -45,7 +45,7 @@ void setColour(QWidget *w, QPalette::ColorRole role, const std::optional<Bgr> &c
     w->setPalette(pal);
 }
 
-QObject *make(Form &form, const ControlSpec &row)
+QObject *make(Form &form, const ControlRow &row)
 {
     QWidget *const client = form.client();
     switch (row.kind) {
@@ -118,11 +118,11 @@ QObject *make(Form &form, const ControlSpec &row)
 
 } // namespace
 
-std::vector<QObject *> buildControls(Form &form, std::span<const ControlSpec> rows)
+std::vector<QObject *> buildControls(Form &form, std::span<const ControlRow> rows)
 {
     std::vector<QObject *> built;
     std::vector<std::pair<int, QWidget *>> tabOrder;
-    for (const ControlSpec &row : rows) {
+    for (const ControlRow &row : rows) {
         QObject *o = make(form, row);
         o->setObjectName(toQString(row.name));
         built.push_back(o);

@@ -26,7 +26,7 @@ struct Box {
 // no frame, left-aligned, opaque; without colours of its own a label or text box has the system
 // window colours, a picture button a light-grey face and black caption, a push button the
 // standard button colours.
-struct ControlSpec {
+struct ControlRow {
     std::string_view name;
     Kind kind;
     Box box = {};
@@ -38,7 +38,7 @@ struct ControlSpec {
     std::string_view picture = {}; // a picture of the program's resources, by file name
     std::optional<Bgr> back = {};
     std::optional<Bgr> fore = {};
-    FontSpec font = kDefaultFont;
+    LayoutFont font = kDefaultFont;
     bool framed = false;       // a thin single-line frame
     Align align = Align::Left;
     bool transparent = false;  // the window's picture shows through the label
@@ -49,10 +49,10 @@ struct ControlSpec {
 // kind, named, placed, shown or hidden, and given the row's appearance; text labels go beneath
 // every other control (labels have no window of their own); the keyboard focus runs in rising
 // tab position. Returns the control of each row at the same place.
-std::vector<QObject *> buildControls(Form &form, std::span<const ControlSpec> rows);
+std::vector<QObject *> buildControls(Form &form, std::span<const ControlRow> rows);
 
 // The row of `name` in `rows`; a name that is not there stops the compilation.
-consteval std::size_t rowOf(std::span<const ControlSpec> rows, std::string_view name)
+consteval std::size_t rowOf(std::span<const ControlRow> rows, std::string_view name)
 {
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].name == name)

@@ -17,7 +17,7 @@ namespace {
 
 using platform::Bold, platform::Italic, platform::Regular, platform::Underline;
 // The fonts the layouts give their labels.
-constexpr std::array<platform::FontSpec, 7> kLayoutFonts{{
+constexpr std::array<platform::LayoutFont, 7> kLayoutFonts{{
     {platform::kSansSerif, 8.25, Bold},
     {platform::kSansSerif, 12, Bold | Italic},
     {platform::kSansSerif, 9.75, Bold | Italic},
@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     fuzz::startGuiApplication(argc, argv);
     platform::installFontSubstitutions();
     metrics = new std::vector<QFontMetricsF>;
-    for (const platform::FontSpec &spec : kLayoutFonts)
-        metrics->emplace_back(platform::toFont(spec));
+    for (const platform::LayoutFont &font : kLayoutFonts)
+        metrics->emplace_back(platform::toFont(font));
     return 0;
 }
 
