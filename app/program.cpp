@@ -4,9 +4,10 @@
 #include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
+#include "platform/layout.h"
 #include "platform/trace.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace fib {
 
@@ -21,6 +22,8 @@ void Program::named(QWidget &window, const QString &name)
 
 void Program::start()
 {
+    // The program's icon, on every window's title bar.
+    QApplication::setWindowIcon(platform::readIcon(QStringLiteral(":/fibwright.ico")));
     main_ = std::make_unique<Main>();
     Main &m = *main_;
     connect(m.DBPush1, &QAbstractButton::clicked, this, &Program::DBPush1_Click);

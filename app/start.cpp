@@ -3,7 +3,6 @@
 #include "platform/endsignals.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -18,7 +17,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Fibwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.23"));
     QApplication::setDesktopFileName(QStringLiteral("fibwright"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/fibwright.ico"))); // on every title bar, the dialog's too
     platform::setupApplication(app);
     fib::Program program;
     program.start();

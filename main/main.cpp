@@ -4,8 +4,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QIcon>
-#include <QImageReader>
 #include <QShortcut>
 
 namespace fib {
@@ -13,11 +11,6 @@ namespace fib {
 Main::Main() : Form(platform::FrameKind::Titled, 3630, 4230)
 {
     setWindowTitle(QStringLiteral("Fibwright 1.23"));
-    // Read as ICO by its plugin alone: neither the icon engines nor the other image plugins are
-    // loaded to ask whether they know the file.
-    QImageReader icon(QStringLiteral(":/fibwright.ico"), "ico");
-    icon.setAutoDetectImageFormat(false);
-    setWindowIcon(QIcon(QPixmap::fromImageReader(&icon)));
     setBackColor(platform::kLightGrey.colour());
     Picture7->setAttribute(Qt::WA_TransparentForMouseEvents); // the splash takes no input
     Command1->raise();                                         // the OK button stands on the splash

@@ -30,6 +30,15 @@ QPixmap readPicture(const QString &path)
     return QPixmap::fromImageReader(&reader);
 }
 
+QIcon readIcon(const QString &resource)
+{
+    // Read as ICO by its plugin alone: neither the icon engines nor the other image plugins are
+    // loaded to ask whether they know the file.
+    QImageReader reader(resource, "ico");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImageReader(&reader));
+}
+
 namespace {
 
 QString resourceOf(const ControlRow &row) { return QStringLiteral(":/") + toQString(row.picture); }

@@ -2,7 +2,9 @@
 #include "colours.h"
 #include "fonts.h"
 
+#include <QIcon>
 #include <QObject>
+#include <QPixmap>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -90,5 +92,7 @@ QString toQString(std::string_view s);
 
 // A picture of the program's resources (":/name.bmp", ":/name.ico"), as a control shows it.
 QPixmap readPicture(const QString &resource);
+// An icon of the program's resources, as a window's title bar shows it.
+QIcon readIcon(const QString &resource);
 
 } // namespace platform
