@@ -75,6 +75,14 @@ double median(std::vector<double> v)
     return (upper + *std::max_element(v.begin(), v.begin() + long(mid))) / 2;
 }
 
+QJsonArray jsonArray(const std::vector<double> &v)
+{
+    QJsonArray a;
+    for (double x : v)
+        a.append(x);
+    return a;
+}
+
 int intArg(int argc, char **argv, const char *name, int fallback)
 {
     for (int i = 1; i + 1 < argc; ++i)

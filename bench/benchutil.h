@@ -4,6 +4,7 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -33,6 +34,8 @@ private:
 long residentKiB();
 
 double median(std::vector<double> v);
+// The figures as a JSON array, in their order.
+QJsonArray jsonArray(const std::vector<double> &v);
 
 // The value after `name` on the command line, or `fallback`.
 int intArg(int argc, char **argv, const char *name, int fallback);

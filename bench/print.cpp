@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonArray>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -119,13 +118,10 @@ int silentRounds(bench::ProgramRun &run, int rounds)
         box->done(QMessageBox::Ok);
         QCoreApplication::processEvents();
     }
-    QJsonArray each;
-    for (double ms : toMessageMs)
-        each.append(ms);
     bench::printFigures({
         {QStringLiteral("rounds"), rounds},
         {QStringLiteral("to_message_ms_median"), bench::median(toMessageMs)},
-        {QStringLiteral("to_message_ms"), each},
+        {QStringLiteral("to_message_ms"), bench::jsonArray(toMessageMs)},
     });
     return 0;
 }
@@ -169,14 +165,11 @@ int main(int argc, char **argv)
         removePage(job);
     }
 
-    QJsonArray each;
-    for (double ms : acceptedMs)
-        each.append(ms);
     bench::printFigures({
         {QStringLiteral("prints"), prints},
         {QStringLiteral("accepted_ms_median"), bench::median(acceptedMs)},
         {QStringLiteral("click_ms_median"), bench::median(clickMs)},
-        {QStringLiteral("accepted_ms"), each},
+        {QStringLiteral("accepted_ms"), bench::jsonArray(acceptedMs)},
     });
     return 0;
 }
