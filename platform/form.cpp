@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace platform {
 
@@ -133,7 +134,9 @@ void Form::showEvent(QShowEvent *e)
     firstFramePending_ = true;
     // The window manager maps the window in its own time: meanwhile the fonts of what the first
     // frame shows are made ready (found through fontconfig, their files opened), rather than
-    // when the frame is painted.
+    // when the frame is painted. Once made ready, they stay so.
+    if (std::exchange(fontsPrepared_, true))
+        return;
     QMetaObject::invokeMethod(this, [this] {
         for (QWidget *w : findChildren<QWidget *>())
             if (w->isVisibleTo(this))

@@ -68,6 +68,7 @@ private:
     QPixmap picture_;
     bool destroyed_ = false;
     bool firstFramePending_ = false; // set on show, cleared by the next paint of the client area
+    bool fontsPrepared_ = false;
 };
 
 } // namespace platform
