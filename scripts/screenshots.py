@@ -45,7 +45,6 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import xsession  # noqa: E402
 from xsession import Timeout, wait_until  # noqa: E402
 
-DATA = os.path.join(HERE, "..", "tests", "data")
 MAIN_TITLE = "Fibwright 1.23"
 DIALOG_TITLE = "Excuse Information"
 NAMES = ("Ada Lovelace", "Mr. Smith", "jane doe")
@@ -58,23 +57,6 @@ BLINK_WATCH = 4.0      # seconds a text box is watched for its cursor's blinking
 NO_PRINT_SERVER = "/nonexistent/fibwright-shots/cups.sock"
 
 
-# ---- the design tables
-
-def read_tsv(name):
-    with open(os.path.join(DATA, name)) as f:
-        return [line.rstrip("\n").split("\t") for line in f if line.strip() and not line.startswith("#")]
-
-
-def controls():
-    """(window, control) -> (left, top, width, height) in layout pixels."""
-    return {(c[0], c[1]): tuple(float(v) for v in c[7:11]) for c in read_tsv("layouts.tsv")}
-
-
-def client_sizes():
-    """window -> (width, height) of its client area in layout pixels."""
-    return {c[0]: (int(c[3]), int(c[4])) for c in read_tsv("windows.tsv")}
-
-
 # ---- the tour
 
 class Tour:
@@ -82,8 +64,8 @@ class Tour:
         self.x = x
         self.outdir = outdir
         self.s = scale
-        self.rects = controls()
-        self.clients = client_sizes()
+        self.rects = xsession.layout_rects()
+        self.clients = {w: v["client"] for w, v in xsession.WINDOWS.items()}
         self.corner = (x.screen[0] - 1, x.screen[1] - 1)  # nothing of the program is ever there
         self.x.move_pointer(*self.corner)
         home = os.path.join(x.dir, "home")
