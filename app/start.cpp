@@ -3,16 +3,15 @@
 #include "platform/endsignals.h"
 
 #include <QApplication>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    platform::FontconfigWarmup fonts;
     platform::prepareApplication();
-    if (!platform::displayAvailable()) {
-        std::fprintf(stderr, "Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY set?).\n");
-        return 1;
-    }
+    platform::DisplayRequired display("Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY set?).");
     QApplication app(argc, argv);
+    display.release();
+    fonts.join(); // before the first font is looked up
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Fibwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.23"));

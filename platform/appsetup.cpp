@@ -9,7 +9,14 @@
 #include <QPalette>
 #include <QStyleFactory>
 #include <QToolTip>
-#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include <fontconfig/fontconfig.h>
 
 namespace platform {
 
@@ -62,6 +69,16 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 
+FontconfigWarmup::FontconfigWarmup() : thread_([] { FcInit(); }) {}
+
+FontconfigWarmup::~FontconfigWarmup() { join(); }
+
+void FontconfigWarmup::join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
 void prepareApplication()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -70,20 +87,59 @@ void prepareApplication()
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
 
-bool displayAvailable()
+namespace {
+// A message Qt wrote; the context's strings are the constants of the code that wrote it, so they
+// outlive the wait.
+struct HeldMessage {
+    QtMsgType type;
+    const char *file, *function, *category;
+    int line;
+    QString text;
+    QMessageLogContext context() const { return {file, line, function, category}; }
+};
+QtMessageHandler previousHandler = nullptr;
+const char *noDisplayMessage = nullptr;
+QList<HeldMessage> *heldMessages = nullptr;
+std::mutex heldLock; // Qt's threads may write too
+
+void holdOrEnd(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    const QByteArray qpa = qgetenv("QT_QPA_PLATFORM");
-    if (qpa.startsWith("xcb")) {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            return false;
-        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-        const bool ok = c && !xcb_connection_has_error(c);
-        xcb_disconnect(c);
-        return ok;
+    const std::lock_guard lock(heldLock);
+    if (type != QtFatalMsg) {
+        heldMessages->append({type, context.file, context.function, context.category, context.line, text});
+        return;
     }
-    if (qpa.startsWith("wayland"))
-        return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    return true;
+    std::fprintf(stderr, "%s\n", noDisplayMessage);
+    for (const HeldMessage &m : std::as_const(*heldMessages))
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(m.type, m.context(), m.text)));
+    // Qt's own last words advise reinstalling, which would not help: they are left out where the
+    // messages before them say what failed.
+    if (heldMessages->isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+} // namespace
+
+DisplayRequired::DisplayRequired(const char *message)
+{
+    noDisplayMessage = message;
+    heldMessages = new QList<HeldMessage>;
+    previousHandler = qInstallMessageHandler(holdOrEnd);
+}
+
+DisplayRequired::~DisplayRequired() { release(); }
+
+void DisplayRequired::release()
+{
+    if (!heldMessages)
+        return;
+    qInstallMessageHandler(previousHandler);
+    std::unique_lock lock(heldLock);
+    const std::unique_ptr<QList<HeldMessage>> held(std::exchange(heldMessages, nullptr));
+    lock.unlock();
+    for (const HeldMessage &m : std::as_const(*held))
+        qt_message_output(m.type, m.context(), m.text);
 }
 
 void setupApplication(QApplication &app)

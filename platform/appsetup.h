@@ -1,5 +1,6 @@
 #pragma once
 #include <QProxyStyle>
+#include <thread>
 
 class QApplication;
 
@@ -19,10 +20,35 @@ public:
 // choice is ours (windows place themselves), keep picture pixels whole on high-DPI screens.
 void prepareApplication();
 
+// Fontconfig reads its configuration and its font caches (a few milliseconds, which the first
+// frame would otherwise wait for) on a thread of its own while the toolkit connects to the
+// display; it is joined before the first font is looked up.
+class FontconfigWarmup {
+public:
+    FontconfigWarmup();
+    ~FontconfigWarmup();
+    FontconfigWarmup(const FontconfigWarmup &) = delete;
+    FontconfigWarmup &operator=(const FontconfigWarmup &) = delete;
+    void join();
+
+private:
+    std::thread thread_;
+};
+
 // Once QApplication exists: the program's style, the classic colour scheme, fonts and the tooltip panel.
 void setupApplication(QApplication &app);
 
-// True when a display can be opened by the platform plugin chosen.
-bool displayAvailable();
+// While it is held, a platform plugin that cannot open its display ends the program with status 1
+// and `message` (then what the plugin said), rather than Qt's abort; the messages Qt writes
+// meanwhile wait until release(). It stands around the construction of QApplication, so that
+// no connection to the display is opened only to see whether one can be.
+class DisplayRequired {
+public:
+    explicit DisplayRequired(const char *message);
+    ~DisplayRequired();
+    DisplayRequired(const DisplayRequired &) = delete;
+    DisplayRequired &operator=(const DisplayRequired &) = delete;
+    void release();
+};
 
 } // namespace platform

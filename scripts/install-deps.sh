@@ -5,7 +5,7 @@
 set -euo pipefail
 
 run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ pkg-config
-          fonts-liberation2 fonts-dancingscript fontconfig libxcb1-dev libx11-xcb-dev
+          fonts-liberation2 fonts-dancingscript fontconfig libfontconfig-dev libxcb1-dev libx11-xcb-dev
           qt6-qpa-plugins)
 test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cups-daemon
            printer-driver-cups-pdf poppler-utils imagemagick at-spi2-core dbus-x11
