@@ -132,15 +132,20 @@ void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     firstFramePending_ = true;
-    // The window manager maps the window in its own time: meanwhile the fonts of what the first
-    // frame shows are made ready (found through fontconfig, their files opened), rather than
-    // when the frame is painted. Once made ready, they stay so.
-    if (std::exchange(fontsPrepared_, true))
+    // The window manager maps the window in its own time: meanwhile the window is painted once
+    // into a scratch image, so that what its first frame needs is ready when the window is
+    // exposed (pictures read, fonts found through fontconfig and opened, their glyphs drawn into
+    // the fonts' caches): painting the frame that goes on screen then finds it all ready.
+    if (std::exchange(rehearsed_, true))
         return;
     QMetaObject::invokeMethod(this, [this] {
-        for (QWidget *w : findChildren<QWidget *>())
-            if (w->isVisibleTo(this))
-                QFontMetrics(w->font()).height();
+        if (!isVisible() || !firstFramePending_) // hidden again, or exposed already
+            return;
+        QImage scratch(size() * devicePixelRatio(), QImage::Format_RGB32);
+        scratch.setDevicePixelRatio(devicePixelRatio());
+        firstFramePending_ = false; // this is not a frame shown
+        render(&scratch);
+        firstFramePending_ = true;
     }, Qt::QueuedConnection);
 }
 

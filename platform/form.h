@@ -68,7 +68,7 @@ private:
     QPixmap picture_;
     bool destroyed_ = false;
     bool firstFramePending_ = false; // set on show, cleared by the next paint of the client area
-    bool fontsPrepared_ = false;
+    bool rehearsed_ = false; // painted once into a scratch image while its first show was mapped
 };
 
 } // namespace platform
