@@ -110,12 +110,6 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext &context, const QString 
         return;
     }
     std::fprintf(stderr, "%s\n", noDisplayMessage);
-    for (const HeldMessage &m : std::as_const(*heldMessages))
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(m.type, m.context(), m.text)));
-    // Qt's own last words advise reinstalling, which would not help: they are left out where the
-    // messages before them say what failed.
-    if (heldMessages->isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(text));
     std::fflush(stderr);
     std::_Exit(1);
 }

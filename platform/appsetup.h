@@ -39,8 +39,8 @@ private:
 void setupApplication(QApplication &app);
 
 // While it is held, a platform plugin that cannot open its display ends the program with status 1
-// and `message` (then what the plugin said), rather than Qt's abort; the messages Qt writes
-// meanwhile wait until release(). It stands around the construction of QApplication, so that
+// and `message` alone, rather than with Qt's abort and its advice to reinstall; the messages Qt
+// writes meanwhile wait until release(). It stands around the construction of QApplication, so that
 // no connection to the display is opened only to see whether one can be.
 class DisplayRequired {
 public:
