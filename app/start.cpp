@@ -6,12 +6,11 @@
 
 int main(int argc, char **argv)
 {
-    platform::FontconfigWarmup fonts;
     platform::prepareApplication();
     platform::DisplayRequired display("Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY set?).");
     QApplication app(argc, argv);
     display.release();
-    fonts.join(); // before the first font is looked up
+    platform::prepareFontsAndAccessibility();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Fibwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.23"));

@@ -3,6 +3,7 @@
 #include "colours.h"
 #include "fonts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QIconEngine>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include <fontconfig/fontconfig.h>
@@ -69,14 +71,11 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 
-FontconfigWarmup::FontconfigWarmup() : thread_([] { FcInit(); }) {}
-
-FontconfigWarmup::~FontconfigWarmup() { join(); }
-
-void FontconfigWarmup::join()
+void prepareFontsAndAccessibility()
 {
-    if (thread_.joinable())
-        thread_.join();
+    std::thread fonts([] { FcInit(); });
+    QAccessible::isActive(); // the bridge is made at the first question
+    fonts.join();
 }
 
 void prepareApplication()

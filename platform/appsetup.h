@@ -1,6 +1,5 @@
 #pragma once
 #include <QProxyStyle>
-#include <thread>
 
 class QApplication;
 
@@ -20,20 +19,11 @@ public:
 // choice is ours (windows place themselves), keep picture pixels whole on high-DPI screens.
 void prepareApplication();
 
-// Fontconfig reads its configuration and its font caches (a few milliseconds, which the first
-// frame would otherwise wait for) on a thread of its own while the toolkit connects to the
-// display; it is joined before the first font is looked up.
-class FontconfigWarmup {
-public:
-    FontconfigWarmup();
-    ~FontconfigWarmup();
-    FontconfigWarmup(const FontconfigWarmup &) = delete;
-    FontconfigWarmup &operator=(const FontconfigWarmup &) = delete;
-    void join();
-
-private:
-    std::thread thread_;
-};
+// Once QApplication exists, the two slow first steps of a Qt program on X that do not wait for
+// each other, side by side: fontconfig reads its configuration and font caches on a thread of
+// its own, while Qt's accessibility bridge connects to the session bus on this one (and where no
+// bus runs, waits for one to be started). One after the other, the first frame would wait for both.
+void prepareFontsAndAccessibility();
 
 // Once QApplication exists: the program's style, the classic colour scheme, fonts and the tooltip panel.
 void setupApplication(QApplication &app);

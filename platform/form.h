@@ -1,5 +1,6 @@
 #pragma once
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 class QMenuBar;
@@ -61,6 +62,7 @@ protected:
 
 private:
     class ClientArea;
+    void rehearseNext();
 
     FrameKind frame_;
     ClientArea *client_ = nullptr;
@@ -68,7 +70,8 @@ private:
     QPixmap picture_;
     bool destroyed_ = false;
     bool firstFramePending_ = false; // set on show, cleared by the next paint of the client area
-    bool rehearsed_ = false; // painted once into a scratch image while its first show was mapped
+    bool rehearsed_ = false;          // its first show was rehearsed
+    QList<QPointer<QWidget>> rehearsal_; // what is still to be painted into a scratch image
 };
 
 } // namespace platform
