@@ -132,36 +132,21 @@ void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     firstFramePending_ = true;
-    // The window manager maps the window in its own time: meanwhile what the first frame shows
-    // is painted into scratch images, a control at a time, so that what it needs is ready when the
-    // window is exposed (pictures read, fonts found through fontconfig and opened, their glyphs
-    // drawn into the fonts' caches). Between two controls the program takes the X events that have
-    // come, so that once the window is exposed the frame is painted at once, with what is ready.
+    // The window manager maps the window in its own time: meanwhile the window is painted once
+    // into a scratch image, so that what its first frame needs is ready when the window is
+    // exposed (pictures read, fonts found through fontconfig and opened, their glyphs drawn into
+    // the fonts' caches): painting the frame that goes on screen then finds it all ready.
     if (std::exchange(rehearsed_, true))
         return;
-    rehearsal_ = {client_};
-    for (QWidget *w : findChildren<QWidget *>())
-        if (w != client_ && w->isVisibleTo(this))
-            rehearsal_.append(w);
-    QMetaObject::invokeMethod(this, &Form::rehearseNext, Qt::QueuedConnection);
-}
-
-void Form::rehearseNext()
-{
-    if (!isVisible() || !firstFramePending_) { // hidden again, or painted on screen already
-        rehearsal_.clear();
-        return;
-    }
-    if (rehearsal_.isEmpty())
-        return;
-    if (QWidget *w = rehearsal_.takeFirst()) {
-        QImage scratch(w->size() * devicePixelRatio(), QImage::Format_RGB32);
+    QMetaObject::invokeMethod(this, [this] {
+        if (!isVisible() || !firstFramePending_) // hidden again, or painted on screen already
+            return;
+        QImage scratch(size() * devicePixelRatio(), QImage::Format_RGB32);
         scratch.setDevicePixelRatio(devicePixelRatio());
         firstFramePending_ = false; // this is not a frame shown
-        w->render(&scratch, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        render(&scratch);
         firstFramePending_ = true;
-    }
-    QMetaObject::invokeMethod(this, &Form::rehearseNext, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
 }
 
 void Form::closeEvent(QCloseEvent *e)

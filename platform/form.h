@@ -1,6 +1,5 @@
 #pragma once
 #include <QPixmap>
-#include <QPointer>
 #include <QWidget>
 
 class QMenuBar;
@@ -62,7 +61,6 @@ protected:
 
 private:
     class ClientArea;
-    void rehearseNext();
 
     FrameKind frame_;
     ClientArea *client_ = nullptr;
@@ -70,8 +68,7 @@ private:
     QPixmap picture_;
     bool destroyed_ = false;
     bool firstFramePending_ = false; // set on show, cleared by the next paint of the client area
-    bool rehearsed_ = false;          // its first show was rehearsed
-    QList<QPointer<QWidget>> rehearsal_; // what is still to be painted into a scratch image
+    bool rehearsed_ = false; // its first show was rehearsed
 };
 
 } // namespace platform
