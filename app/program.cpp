@@ -23,7 +23,7 @@ void Program::named(QWidget &window, const QString &name)
 void Program::start()
 {
     // The program's icon, on every window's title bar.
-    QApplication::setWindowIcon(platform::readIcon(QStringLiteral(":/fibwright.ico")));
+    QApplication::setWindowIcon(platform::readIcon(iconResource()));
     main_ = std::make_unique<Main>();
     Main &m = *main_;
     connect(m.DBPush1, &QAbstractButton::clicked, this, &Program::DBPush1_Click);

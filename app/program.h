@@ -16,8 +16,10 @@ public:
     Program();
     ~Program() override;
 
-    // Creates the main window, runs its load handler and shows it.
+    // Sets the program's icon, creates the main window, runs its load handler and shows it.
     void start();
+    // The program's icon, among its resources.
+    static QString iconResource() { return QStringLiteral(":/fibwright.ico"); }
 
     Main &main() override { return *main_; }
     frmHelp &help() override;

@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     platform::DisplayRequired display("Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY set?).");
     QApplication app(argc, argv);
     display.release();
-    platform::prepareFontsAndAccessibility();
+    platform::prepareStart(fib::Program::iconResource());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Fibwright"));
     QApplication::setApplicationVersion(QStringLiteral("1.23"));

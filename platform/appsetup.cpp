@@ -2,6 +2,7 @@
 
 #include "colours.h"
 #include "fonts.h"
+#include "layout.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -71,11 +72,13 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 
-void prepareFontsAndAccessibility()
+void prepareStart(const QString &iconResource)
 {
     std::thread fonts([] { FcInit(); });
+    std::thread icon([&iconResource] { readIconAhead(iconResource); });
     QAccessible::isActive(); // the bridge is made at the first question
     fonts.join();
+    icon.join();
 }
 
 void prepareApplication()

@@ -19,11 +19,12 @@ public:
 // choice is ours (windows place themselves), keep picture pixels whole on high-DPI screens.
 void prepareApplication();
 
-// Once QApplication exists, the two slow first steps of a Qt program on X that do not wait for
-// each other, side by side: fontconfig reads its configuration and font caches on a thread of
-// its own, while Qt's accessibility bridge connects to the session bus on this one (and where no
-// bus runs, waits for one to be started). One after the other, the first frame would wait for both.
-void prepareFontsAndAccessibility();
+// Once QApplication exists, the slow first steps of the start that do not wait for each other,
+// side by side: fontconfig reads its configuration and font caches on a thread of its own and
+// the program's icon is read on another (Qt finds and loads its image plugin), while Qt's
+// accessibility bridge connects to the session bus on this one (and where no bus runs, waits
+// for one to be started). One after the other, the first frame would wait for all three.
+void prepareStart(const QString &iconResource);
 
 // Once QApplication exists: the program's style, the classic colour scheme, fonts and the tooltip panel.
 void setupApplication(QApplication &app);

@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QPushButton>
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -30,13 +31,30 @@ QPixmap readPicture(const QString &path)
     return QPixmap::fromImageReader(&reader);
 }
 
-QIcon readIcon(const QString &resource)
+namespace {
+// The icon read ahead, and which one: written before the first readIcon (on whichever thread
+// reads it ahead), taken by it.
+struct {
+    QString resource;
+    QImage image;
+} iconAhead;
+
+QImage iconImage(const QString &resource)
 {
     // Read as ICO by its plugin alone: neither the icon engines nor the other image plugins are
     // loaded to ask whether they know the file.
     QImageReader reader(resource, "ico");
     reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImageReader(&reader));
+    return reader.read();
+}
+} // namespace
+
+void readIconAhead(const QString &resource) { iconAhead = {resource, iconImage(resource)}; }
+
+QIcon readIcon(const QString &resource)
+{
+    QImage image = resource == iconAhead.resource ? std::exchange(iconAhead.image, {}) : QImage();
+    return QIcon(QPixmap::fromImage(image.isNull() ? iconImage(resource) : image));
 }
 
 namespace {

@@ -94,5 +94,7 @@ QString toQString(std::string_view s);
 QPixmap readPicture(const QString &resource);
 // An icon of the program's resources, as a window's title bar shows it.
 QIcon readIcon(const QString &resource);
+// Reads the icon `resource` for readIcon to take, on any thread, before readIcon is called.
+void readIconAhead(const QString &resource);
 
 } // namespace platform
