@@ -12,6 +12,7 @@
 #include <QStyleFactory>
 #include <QToolTip>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include <fontconfig/fontconfig.h>
+#include <pthread.h>
 
 namespace platform {
 
@@ -72,13 +74,46 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 
+namespace {
+// The threads of the start's slow steps; see prepareStart.
+struct StartThreads {
+    QString icon;
+    std::thread fonts, picture;
+    void start()
+    {
+        fonts = std::thread([] { FcInit(); });
+        picture = std::thread([this] { readIconAhead(icon); });
+    }
+    void join()
+    {
+        if (fonts.joinable())
+            fonts.join();
+        if (picture.joinable())
+            picture.join();
+    }
+};
+std::atomic<StartThreads *> startAfterFork{nullptr};
+
+void afterForkInParent()
+{
+    if (StartThreads *threads = startAfterFork.exchange(nullptr))
+        threads->start();
+}
+} // namespace
+
 void prepareStart(const QString &iconResource)
 {
-    std::thread fonts([] { FcInit(); });
-    std::thread icon([&iconResource] { readIconAhead(iconResource); });
+    // Where no session bus runs, the bridge forks to start one, and a child forked while another
+    // thread holds a lock (the allocator's, say) can hang before it gets to its exec. So the
+    // threads start just after that fork, in this process, or once the bridge is made.
+    static const bool armed = pthread_atfork(nullptr, afterForkInParent, nullptr) == 0;
+    StartThreads threads{iconResource, {}, {}};
+    if (armed)
+        startAfterFork = &threads;
     QAccessible::isActive(); // the bridge is made at the first question
-    fonts.join();
-    icon.join();
+    if (!armed || startAfterFork.exchange(nullptr))
+        threads.start();
+    threads.join();
 }
 
 void prepareApplication()

@@ -23,7 +23,8 @@ void prepareApplication();
 // side by side: fontconfig reads its configuration and font caches on a thread of its own and
 // the program's icon is read on another (Qt finds and loads its image plugin), while Qt's
 // accessibility bridge connects to the session bus on this one (and where no bus runs, waits
-// for one to be started). One after the other, the first frame would wait for all three.
+// for one to be started: the threads start once it has forked for that). One after the other,
+// the first frame would wait for all three.
 void prepareStart(const QString &iconResource);
 
 // Once QApplication exists: the program's style, the classic colour scheme, fonts and the tooltip panel.
