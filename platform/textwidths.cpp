@@ -6,15 +6,15 @@ qreal TextWidths::run(QStringView run)
 {
     if (run.isEmpty())
         return 0;
-    // The key only looks at the caller's characters; a stored key is a copy.
-    const QString key = QString::fromRawData(run.data(), run.size());
-    if (const auto found = widths_.constFind(key); found != widths_.constEnd())
+    if (const auto found = widths_.constFind(run); found != widths_.constEnd())
         return *found;
-    if (widths_.size() >= kMaxEntries)
+    if (widths_.size() >= kMaxEntries) {
         widths_.clear();
-    const QString copy = run.toString();
-    const qreal width = fm_.horizontalAdvance(copy);
-    widths_.insert(copy, width);
+        keys_.clear();
+    }
+    const QString &key = keys_.emplaceBack(run.toString());
+    const qreal width = fm_.horizontalAdvance(key);
+    widths_.insert(key, width);
     return width;
 }
 

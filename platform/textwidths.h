@@ -1,6 +1,7 @@
 #pragma once
 #include <QFontMetricsF>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -22,7 +23,9 @@ private:
     static constexpr qsizetype kMaxEntries = 50'000;
 
     QFontMetricsF fm_;
-    QHash<QString, qreal> widths_;
+    // The keys are views of keys_, so that looking a run up makes no string.
+    QHash<QStringView, qreal> widths_;
+    QList<QString> keys_;
 };
 
 } // namespace platform

@@ -86,6 +86,7 @@ void checkLines(const QString &text, const QList<QStringView> &lines, platform::
     const QStringView all(text);
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
     qsizetype pos = 0;
+    qreal drawnBefore = -1; // the width of the line before without its trailing blanks, once measured
     expect(!lines.isEmpty(), "no line at all");
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QStringView line = lines.at(i);
@@ -111,7 +112,9 @@ void checkLines(const QString &text, const QList<QStringView> &lines, platform::
                 expect(carried == run - 1 || carried == 0, "a break takes one blank of the run and carries the rest");
                 expect(carried > 0 || run == 1 || tw.run(all.mid(pos + 1, run - 1)) + tw.run(word) > width,
                        "blanks dropped at a break although they fit with the word");
-                expect(tw.line(before) + tw.run(all.mid(pos, run)) + tw.run(word) > width,
+                if (drawnBefore < 0)
+                    drawnBefore = tw.line(before);
+                expect(drawnBefore + tw.run(all.mid(pos, run)) + tw.run(word) > width,
                        "a line broken before a word that fits on it");
                 pos += run;
                 from = carried;
@@ -129,7 +132,8 @@ void checkLines(const QString &text, const QList<QStringView> &lines, platform::
         const QStringView drawn = chopBlanks(line);
         boundaries.setPosition(int(pos));
         const bool oneCharacter = from == 0 && boundaries.toNextBoundary() >= pos + drawn.size();
-        expect(oneCharacter || tw.line(drawn) <= width, "a line wider than the width is more than one character");
+        drawnBefore = oneCharacter ? -1 : tw.line(drawn);
+        expect(oneCharacter || drawnBefore <= width, "a line wider than the width is more than one character");
         pos += length;
     }
     expect(pos == text.size(), "text left off the lines");
