@@ -1,4 +1,6 @@
 #pragma once
+#include "textwidths.h"
+
 #include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,10 @@ namespace platform {
 // the break and the rest start the next line, so a run of blanks can indent the next line. Blanks
 // that start a line (those, or a paragraph's own) are dropped where they do not fit with its first
 // word. A word wider than a whole line is broken between characters (never inside a character).
+// A line is as wide as TextWidths::line says.
 QStringList breakLines(const QString &text, const QFontMetricsF &fm, qreal width);
+// The same, with the widths of the font's runs kept by the caller from one text to the next; the
+// lines are views of `text`.
+QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal width);
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/fonts.h"
+#include "platform/label.h"
 #include "platform/linebreak.h"
 #include "platform/textbox.h"
 #include "platform/twips.h"
@@ -16,6 +17,7 @@ private slots:
     void colours();
     void breakLines_data();
     void breakLines();
+    void labelMeasuresInItsNewFont();
     void fitted_data();
     void fitted();
     void fittingInPlaceOfTheSelection_data();
@@ -68,6 +70,14 @@ void tst_platform::breakLines_data()
     QTest::newRow("leading blanks dropped when they cannot fit") << "    bbbbbb" << 45 << QStringList{"bbbbbb"};
     QTest::newRow("word wider than a line broken between letters") << "abcdefghij" << 30 << QStringList{"abcd", "efgh", "ij"};
     QTest::newRow("empty") << "" << 30 << QStringList{""};
+    QTest::newRow("long word cut into the longest pieces that fit") << "abcdefghijklmnopqrst" << 50
+                                                                   << QStringList{"abcdefg", "hijklmn", "opqrst"};
+    QTest::newRow("one character a line") << "abc" << 7 << QStringList{"a", "b", "c"};
+    QTest::newRow("a character wider than the line still gets one") << "abc" << 3 << QStringList{"a", "b", "c"};
+    QTest::newRow("never inside a character") << "e\u0301e\u0301e\u0301" << 14
+                                              << QStringList{"e\u0301e\u0301", "e\u0301"};
+    QTest::newRow("a word after the last piece of a broken one") << "abcdefghij k" << 30
+                                                                << QStringList{"abcd", "efgh", "ij k"};
 }
 
 void tst_platform::breakLines()
@@ -81,6 +91,21 @@ void tst_platform::breakLines()
     const QFontMetricsF fm(mono);
     const qreal ch = fm.horizontalAdvance(QLatin1Char('a'));
     QCOMPARE(platform::breakLines(text, fm, width * ch / 7.0), lines);
+}
+
+// The label keeps the widths of what it has measured: a new font must not break with the old ones.
+void tst_platform::labelMeasuresInItsNewFont()
+{
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setPixelSize(12);
+    platform::Label label(nullptr);
+    label.setFont(mono);
+    label.resize(qCeil(QFontMetricsF(mono).horizontalAdvance(QStringLiteral("aaa bbb"))), 40);
+    label.setCaption(QStringLiteral("aaa bbb"));
+    QCOMPARE(label.lines(), QStringList{"aaa bbb"});
+    mono.setPixelSize(24);
+    label.setFont(mono);
+    QCOMPARE(label.lines(), (QStringList{"aaa", "bbb"}));
 }
 
 void tst_platform::fitted_data()

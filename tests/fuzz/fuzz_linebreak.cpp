@@ -27,11 +27,13 @@ constexpr std::array<platform::LayoutFont, 7> kLayoutFonts{{
     {platform::kScript, 24, Bold},
 }};
 
-std::vector<QFontMetricsF> *metrics = nullptr;
+// One memo of run widths for each font, for the whole run: it caches a pure function, and the
+// checks below are what the target is for.
+std::vector<platform::TextWidths> *widths = nullptr;
 
 const QLatin1Char kBlank(' ');
 
-qsizetype blanksAt(const QString &s, qsizetype pos)
+qsizetype blanksAt(QStringView s, qsizetype pos)
 {
     qsizetype n = 0;
     while (pos + n < s.size() && s.at(pos + n) == kBlank)
@@ -39,11 +41,19 @@ qsizetype blanksAt(const QString &s, qsizetype pos)
     return n;
 }
 
-QString chopBlanks(QString s)
+QStringView chopBlanks(QStringView s)
 {
     while (s.endsWith(kBlank))
         s.chop(1);
     return s;
+}
+
+// The word that starts at `pos`, up to the next blank.
+QStringView wordAt(QStringView s, qsizetype pos)
+{
+    const QStringView rest = s.mid(pos);
+    const qsizetype blank = rest.indexOf(kBlank);
+    return blank == -1 ? rest : rest.first(blank);
 }
 
 int graphemes(const QString &s)
@@ -55,51 +65,56 @@ int graphemes(const QString &s)
     return n;
 }
 
-QString report(const QString &text, const QStringList &lines, const QFontMetricsF &fm, qreal width)
+QString report(const QString &text, const QList<QStringView> &lines, platform::TextWidths &tw, qreal width)
 {
     QString r = QStringLiteral("width %1, text %2\nlines (width, graphemes):").arg(width).arg(fuzz::shown(text));
-    for (const QString &l : lines)
-        r += QStringLiteral("\n  %1 (%2, %3)").arg(fuzz::shown(l)).arg(fm.horizontalAdvance(l)).arg(graphemes(l));
+    for (QStringView l : lines)
+        r += QStringLiteral("\n  %1 (%2, %3)").arg(fuzz::shown(l.toString())).arg(tw.line(l)).arg(graphemes(l.toString()));
     return r;
 }
 
 // Walks the text and the lines together. Between two lines the text holds a newline (the next
 // paragraph's first line starts with its own blanks where they fit with its first word), a run of
 // blanks (one is taken by the break, the rest start the next line where they fit with its first
-// word), or nothing (a word wider than a line, broken between two characters).
-void checkLines(const QString &text, const QStringList &lines, const QFontMetricsF &fm, qreal width)
+// word), or nothing (a word wider than a line, broken between two characters). Widths are the
+// breaker's own measure, the sum of a line's runs.
+void checkLines(const QString &text, const QList<QStringView> &lines, platform::TextWidths &tw, qreal width)
 {
     const auto expect = [&](bool ok, const char *what) {
-        fuzz::check(ok, what, [&] { return report(text, lines, fm, width); });
+        fuzz::check(ok, what, [&] { return report(text, lines, tw, width); });
     };
+    const QStringView all(text);
     QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, text);
     qsizetype pos = 0;
+    qreal drawnBefore = -1; // the width of the line before without its trailing blanks, once measured
     expect(!lines.isEmpty(), "no line at all");
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
+        const QStringView line = lines.at(i);
         qsizetype from = 0;
         const bool paragraphStart = i == 0 || (pos < text.size() && text.at(pos) == QLatin1Char('\n'));
         if (paragraphStart) {
             pos += i > 0;
-            const qsizetype leading = blanksAt(text, pos), kept = blanksAt(line, 0);
-            const QString word = line.mid(kept).section(kBlank, 0, 0);
-            expect(kept == leading || (kept == 0 && fm.horizontalAdvance(text.mid(pos, leading) + word) > width),
+            const qsizetype leading = blanksAt(all, pos), kept = blanksAt(line, 0);
+            const QStringView word = wordAt(line, kept);
+            expect(kept == leading || (kept == 0 && tw.run(all.mid(pos, leading)) + tw.run(word) > width),
                    "a paragraph's leading blanks dropped although they fit with its first word");
             pos += leading;
             from = kept;
         } else {
-            const QString &before = lines.at(i - 1);
+            const QStringView before = lines.at(i - 1);
             expect(pos < text.size(), "more lines than the text fills");
             if (text.at(pos) == kBlank) {
-                const qsizetype run = blanksAt(text, pos);
+                const qsizetype run = blanksAt(all, pos);
                 const qsizetype carried = blanksAt(line, 0);
-                const QString word = line.mid(carried).section(kBlank, 0, 0);
+                const QStringView word = wordAt(line, carried);
                 expect(!before.isEmpty() && !before.endsWith(kBlank), "a line broken at blanks ends with a word");
                 expect(!word.isEmpty(), "a line after a break at blanks starts with a word");
                 expect(carried == run - 1 || carried == 0, "a break takes one blank of the run and carries the rest");
-                expect(carried > 0 || run == 1 || fm.horizontalAdvance(QString(run - 1, kBlank) + word) > width,
+                expect(carried > 0 || run == 1 || tw.run(all.mid(pos + 1, run - 1)) + tw.run(word) > width,
                        "blanks dropped at a break although they fit with the word");
-                expect(fm.horizontalAdvance(before + text.mid(pos, run) + word) > width,
+                if (drawnBefore < 0)
+                    drawnBefore = tw.line(before);
+                expect(drawnBefore + tw.run(all.mid(pos, run)) + tw.run(word) > width,
                        "a line broken before a word that fits on it");
                 pos += run;
                 from = carried;
@@ -110,16 +125,15 @@ void checkLines(const QString &text, const QStringList &lines, const QFontMetric
             }
         }
         const qsizetype length = line.size() - from;
-        expect(QStringView(text).mid(pos, length) == QStringView(line).mid(from), "a line is not the text in order");
+        expect(all.mid(pos, length) == line.mid(from), "a line is not the text in order");
         // Wider than the width only when it is one character of the text. Qt finds a character's
         // bounds in its context (a vowel sign may belong to the letter before it in the text and
         // not in a line of those two alone; a prepended mark takes the blank after it).
-        const QString drawn = chopBlanks(line);
-        if (fm.horizontalAdvance(drawn) > width) {
-            boundaries.setPosition(int(pos));
-            expect(from == 0 && boundaries.toNextBoundary() >= pos + drawn.size(),
-                   "a line wider than the width is more than one character");
-        }
+        const QStringView drawn = chopBlanks(line);
+        boundaries.setPosition(int(pos));
+        const bool oneCharacter = from == 0 && boundaries.toNextBoundary() >= pos + drawn.size();
+        drawnBefore = oneCharacter ? -1 : tw.line(drawn);
+        expect(oneCharacter || drawnBefore <= width, "a line wider than the width is more than one character");
         pos += length;
     }
     expect(pos == text.size(), "text left off the lines");
@@ -131,9 +145,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::startGuiApplication(argc, argv);
     platform::installFontSubstitutions();
-    metrics = new std::vector<QFontMetricsF>;
+    widths = new std::vector<platform::TextWidths>;
     for (const platform::LayoutFont &font : kLayoutFonts)
-        metrics->emplace_back(platform::toFont(font));
+        widths->emplace_back(QFontMetricsF(platform::toFont(font)));
     return 0;
 }
 
@@ -141,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 3)
         return 0;
-    const QFontMetricsF &fm = (*metrics)[(data[0] & 0x7F) % kLayoutFonts.size()];
+    platform::TextWidths &tw = (*widths)[(data[0] & 0x7F) % kLayoutFonts.size()];
     const qreal width = 1 + (data[1] | data[2] << 8) % 512;
     const QString text = fuzz::decoded(data + 3, data + size, data[0] & 0x80);
-    checkLines(text, platform::breakLines(text, fm, width), fm, width);
+    checkLines(text, platform::breakLines(text, tw, width), tw, width);
     return 0;
 }

@@ -1,0 +1,31 @@
+#pragma once
+#include <QFontMetricsF>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace platform {
+
+// The widths of a font's runs of text (words, pieces of words, runs of blanks), each shaped once:
+// shaping is what measuring costs, and a label measures the same runs again and again.
+class TextWidths {
+public:
+    explicit TextWidths(const QFontMetricsF &fm) : fm_(fm) {}
+
+    // The width of `run` shaped alone.
+    qreal run(QStringView run);
+    // The width of a line: the sum of its runs of blanks and of non-blanks.
+    qreal line(QStringView line);
+
+private:
+    // Enough for every caption of the program many times over; beyond it the memo starts again.
+    static constexpr qsizetype kMaxEntries = 50'000;
+
+    QFontMetricsF fm_;
+    // The keys are views of keys_, so that looking a run up makes no string.
+    QHash<QStringView, qreal> widths_;
+    QList<QString> keys_;
+};
+
+} // namespace platform
