@@ -6,7 +6,7 @@
 # UndefinedBehaviorSanitizer with leak checking, plus the fuzz targets for a bounded time:
 # FIB_FUZZ_SECONDS (60 by default) for the one that drives the note's widgets, half of it for the
 # line breaker, a quarter each for the text boxes' limit and the note's composition (side by side,
-# so the stage takes about FIB_FUZZ_SECONDS). A crash, a failed check or any sanitizer report
+# after the suites, so that part takes about FIB_FUZZ_SECONDS). A crash, a failed check or any sanitizer report
 # fails the run.
 #
 #   bash scripts/test.sh           everything, as CI runs it
@@ -41,7 +41,9 @@ rm -rf "$reports" && mkdir -p "$reports"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
-(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -LE fuzz) || status=1
+# The fuzz targets side by side once the suites are done, so that the rates they print are their own.
+(cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -L fuzz) || status=1
 echo "Fuzz runs:"
 awk '/^[0-9]+\/[0-9]+ Testing: /{name=$3}
      /^stat::number_of_executed_units:/{runs[name]=$2} /^stat::average_exec_per_sec:/{rate[name]=$2}
