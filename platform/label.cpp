@@ -5,7 +5,6 @@
 #include "linebreak.h"
 #include "pixelgrid.h"
 
-#include <QEvent>
 #include <QPainter>
 
 namespace platform {
@@ -47,26 +46,13 @@ QStringList Label::lines() const
 {
     if (!wordWrap())
         return text().split(QLatin1Char('\n'));
-    if (!widths_)
-        widths_.emplace(QFontMetricsF(font()));
-    const QString caption = text();
-    QStringList lines;
-    for (QStringView line : breakLines(caption, *widths_, contentsRect().width()))
-        lines.append(line.toString());
-    return lines;
+    return breakLines(text(), QFontMetricsF(font()), contentsRect().width());
 }
 
 qreal Label::lineTop(int index) const
 {
     const qreal step = lineHeight_ > 0 ? lineHeight_ : QFontMetricsF(font()).height();
     return contentsRect().top() + textOffset_ + index * step;
-}
-
-void Label::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange)
-        widths_.reset();
-    QLabel::changeEvent(event);
 }
 
 void Label::paintEvent(QPaintEvent *)

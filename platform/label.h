@@ -1,9 +1,5 @@
 #pragma once
-#include "textwidths.h"
-
 #include <QLabel>
-
-#include <optional>
 
 namespace platform {
 
@@ -37,14 +33,10 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     int lineHeight_ = 0;
     int textOffset_ = 0;
-    // The widths of the runs of its captions in its font: made at the first break, dropped when
-    // the font changes.
-    mutable std::optional<TextWidths> widths_;
 };
 
 } // namespace platform
