@@ -156,7 +156,10 @@ private:
         confirmed_ = true;
         w_.layout()->invalidate(); // the menu bar may have changed the window's height since
         w_.layout()->activate();
-        if (everShown_ && w_.frameGeometry().size() != w_.size()) {
+        // Where the frame had to be seen once mapped, what was seen then counts, checked again
+        // (below): Qt's own figure may still be a frame the window manager drew only for a moment
+        // while it mapped the window (fluxbox, under load, around the frameless note).
+        if (everShown_ && !lastSeen_ && w_.frameGeometry().size() != w_.size()) {
             const QMargins seen = seenFrame();
             if (ratio_ == 1 || !onX11())
                 return seen;
