@@ -82,7 +82,7 @@ struct StartThreads {
     void start()
     {
         fonts = std::thread([] { FcInit(); });
-        picture = std::thread([this] { readIconAhead(icon); });
+        picture = std::thread([this] { readIconImage(icon); }); // finds and loads its image plugin
     }
     void join()
     {

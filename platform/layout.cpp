@@ -13,7 +13,6 @@
 #include <QImageReader>
 #include <QPushButton>
 #include <algorithm>
-#include <utility>
 
 namespace platform {
 
@@ -31,15 +30,7 @@ QPixmap readPicture(const QString &path)
     return QPixmap::fromImageReader(&reader);
 }
 
-namespace {
-// The icon read ahead, and which one: written before the first readIcon (on whichever thread
-// reads it ahead), taken by it.
-struct {
-    QString resource;
-    QImage image;
-} iconAhead;
-
-QImage iconImage(const QString &resource)
+QImage readIconImage(const QString &resource)
 {
     // Read as ICO by its plugin alone: neither the icon engines nor the other image plugins are
     // loaded to ask whether they know the file.
@@ -47,15 +38,8 @@ QImage iconImage(const QString &resource)
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
-} // namespace
 
-void readIconAhead(const QString &resource) { iconAhead = {resource, iconImage(resource)}; }
-
-QIcon readIcon(const QString &resource)
-{
-    QImage image = resource == iconAhead.resource ? std::exchange(iconAhead.image, {}) : QImage();
-    return QIcon(QPixmap::fromImage(image.isNull() ? iconImage(resource) : image));
-}
+QIcon readIcon(const QString &resource) { return QIcon(QPixmap::fromImage(readIconImage(resource))); }
 
 namespace {
 

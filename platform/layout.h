@@ -3,6 +3,7 @@
 #include "fonts.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <optional>
@@ -94,7 +95,7 @@ QString toQString(std::string_view s);
 QPixmap readPicture(const QString &resource);
 // An icon of the program's resources, as a window's title bar shows it.
 QIcon readIcon(const QString &resource);
-// Reads the icon `resource` for readIcon to take, on any thread, before readIcon is called.
-void readIconAhead(const QString &resource);
+// Its image, on any thread; read once, it leaves the image plugin loaded for the next time.
+QImage readIconImage(const QString &resource);
 
 } // namespace platform

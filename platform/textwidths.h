@@ -8,7 +8,8 @@
 namespace platform {
 
 // The widths of a font's runs of text (words, pieces of words, runs of blanks), each shaped once:
-// shaping is what measuring costs, and a label measures the same runs again and again.
+// shaping is what measuring costs, and a break measures the same runs again and again (the blank
+// between two words, a word tried on one line and put on the next).
 class TextWidths {
 public:
     explicit TextWidths(const QFontMetricsF &fm) : fm_(fm) {}
