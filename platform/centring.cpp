@@ -33,6 +33,8 @@ QString describe(const QMargins &m)
 // window manager could not tell the frame beforehand, the X events that show the frame once the
 // window is mapped.
 class FramePlacer : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT // Qt 6.8's findChild looks a class up by its meta-object
+
 public:
     explicit FramePlacer(Form &w) : QObject(&w), w_(w), everShown_(w.isVisible())
     {
@@ -278,3 +280,5 @@ void askFrameEarly(Form &w)
 }
 
 } // namespace platform
+
+#include "centring.moc"
