@@ -1,10 +1,9 @@
 #include "frmhelp.h"
 
 #include "main/main.h"
+#include "platform/fonts.h"
 #include "windows/centerform.h"
 #include "windows/windows.h"
-
-#include <QFontMetrics>
 
 namespace fib {
 
@@ -14,7 +13,7 @@ frmHelp::frmHelp() : Form(platform::FrameKind::Thin, 7200, 4410)
     setBackColor(platform::kLightGrey.colour());
     for (platform::Label *band : {lblHelp, Label1}) {
         // A band is one line, centred in its height like a title bar.
-        const int free = band->contentsRect().height() - QFontMetrics(band->font()).height();
+        const int free = band->contentsRect().height() - platform::lineMetrics(band->font()).wholeHeight();
         band->setTextOffset(free / 2);
     }
     DBPush1->setArrangement(platform::DBPush::Arrangement::PictureOverlap);

@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
@@ -20,7 +19,7 @@ namespace fib {
 
 namespace {
 // Puts the first baseline `baseline` pixels below the top of the label's box.
-void setBaseline(platform::Label *l, int baseline) { l->setTextOffset(baseline - QFontMetrics(l->font()).ascent()); }
+void setBaseline(platform::Label *l, int baseline) { l->setTextOffset(baseline - platform::lineMetrics(l->font()).wholeAscent()); }
 
 const QString kTitle = QStringLiteral("Fibwright 1.23");
 

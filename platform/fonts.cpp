@@ -1,5 +1,9 @@
 #include "fonts.h"
 
+#include <QFontMetricsF>
+#include <QRawFont>
+#include <QtEndian>
+
 #include <cmath>
 
 namespace platform {
@@ -20,6 +24,22 @@ QFont toFont(const LayoutFont &font)
     f.setStyleStrategy(QFont::PreferDefault);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
+}
+
+LineMetrics lineMetrics(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray hhea = raw.isValid() ? raw.fontTable("hhea") : QByteArray();
+    const qreal unitsPerEm = raw.isValid() ? raw.unitsPerEm() : 0;
+    if (hhea.size() < 10 || unitsPerEm <= 0) {
+        const QFontMetricsF fm(font);
+        return {fm.ascent(), fm.descent(), fm.leading()};
+    }
+    const auto field = [&](int offset) { return qFromBigEndian<qint16>(hhea.constData() + offset); };
+    // Qt keeps metrics in 26.6 fixed point, a half rounded up; so do we, rounded alike.
+    const qreal scale = raw.pixelSize() / unitsPerEm;
+    const auto pixels = [scale](qreal units) { return std::floor(units * scale * 64 + 0.5) / 64; };
+    return {pixels(field(4)), -pixels(field(6)), pixels(field(8))};
 }
 
 } // namespace platform

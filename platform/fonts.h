@@ -30,4 +30,19 @@ void installFontSubstitutions();
 // metrics whatever DPI the screen reports.
 QFont toFont(const LayoutFont &font);
 
+// A font's vertical metrics in pixels, taken from its design (the hhea table, scaled to its pixel
+// size, to 1/64 px), not from the rasteriser: with full hinting some Qt releases round them to
+// whole pixels and others do not, and the layouts' line pitch must be the same everywhere.
+struct LineMetrics {
+    qreal ascent = 0;
+    qreal descent = 0;
+    qreal leading = 0;
+    qreal height() const { return ascent + descent; }
+    qreal lineSpacing() const { return ascent + descent + leading; }
+    // In whole pixels, each part rounded on its own.
+    int wholeAscent() const { return qRound(ascent); }
+    int wholeHeight() const { return qRound(ascent) + qRound(descent); }
+};
+LineMetrics lineMetrics(const QFont &font);
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "appsetup.h"
 #include "centring.h"
+#include "fonts.h"
 #include "pixelgrid.h"
 #include "trace.h"
 #include "twips.h"
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <utility>
 
 namespace platform {
@@ -56,6 +58,16 @@ public:
         if (hint == SH_DrawMenuBarSeparator)
             return 1;
         return ProgramStyle::styleHint(hint, opt, w, ret);
+    }
+    // The bar measures an item's caption by the rasteriser's line height, which some Qt releases
+    // round to whole pixels under full hinting; the font's own height keeps the bar's size alike.
+    QSize sizeFromContents(ContentsType type, const QStyleOption *opt, const QSize &contents,
+                           const QWidget *w) const override
+    {
+        QSize size = contents;
+        if (type == CT_MenuBarItem && w && !size.isEmpty())
+            size.setHeight(qCeil(lineMetrics(w->font()).height()));
+        return ProgramStyle::sizeFromContents(type, opt, size, w);
     }
 };
 } // namespace

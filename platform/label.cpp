@@ -49,9 +49,19 @@ QStringList Label::lines() const
     return breakLines(text(), QFontMetricsF(font()), contentsRect().width());
 }
 
+LineMetrics Label::metrics() const
+{
+    if (!haveMetrics_ || measured_ != font()) {
+        measured_ = font();
+        metrics_ = lineMetrics(measured_);
+        haveMetrics_ = true;
+    }
+    return metrics_;
+}
+
 qreal Label::lineTop(int index) const
 {
-    const qreal step = lineHeight_ > 0 ? lineHeight_ : QFontMetricsF(font()).height();
+    const qreal step = lineHeight_ > 0 ? lineHeight_ : metrics().height();
     return contentsRect().top() + textOffset_ + index * step;
 }
 
@@ -80,7 +90,7 @@ void Label::paintEvent(QPaintEvent *)
                 shown.chop(1);
             x += (inner.width() - fm.horizontalAdvance(shown)) / 2.0;
         }
-        p.drawText(QPointF(qRound(x), qRound(y + fm.ascent())), line);
+        p.drawText(QPointF(qRound(x), qRound(y + metrics().ascent)), line);
     }
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "fonts.h"
+
 #include <QLabel>
 
 namespace platform {
@@ -35,8 +37,13 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    LineMetrics metrics() const;
+
     int lineHeight_ = 0;
     int textOffset_ = 0;
+    mutable QFont measured_;
+    mutable LineMetrics metrics_;
+    mutable bool haveMetrics_ = false;
 };
 
 } // namespace platform
