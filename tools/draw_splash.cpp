@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <cmath>
 #include <vector>
@@ -88,19 +89,21 @@ void gloveShape(QImage &img, const Path &p)
     outline(img, p, pic::Black);
 }
 
-// Monochrome text mask, drawn without antialiasing so every glyph is a hard-edged shape.
+// Monochrome text mask: the glyphs' outlines, unhinted, filled without antialiasing, so every
+// glyph is a hard-edged shape and the pixels are Qt's own filling of the font's design, whatever
+// the font rasteriser and its hinting make of the same text.
 QImage textMask(const QString &text, const QFont &font, int letterSpacing, QRect *bounds)
 {
     QImage m(W, 80, QImage::Format_ARGB32);
     m.fill(Qt::transparent);
     QFont f = font;
-    f.setStyleStrategy(QFont::NoAntialias);
     f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    QPainterPath outline;
+    outline.addText(QPointF(4, 60), f, text);
     QPainter p(&m);
-    p.setRenderHint(QPainter::TextAntialiasing, false);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(QPointF(4, 60), text);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillPath(outline, Qt::black);
     p.end();
     QRect r;
     for (int y = 0; y < m.height(); ++y)
