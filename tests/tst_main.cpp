@@ -153,6 +153,8 @@ void tst_main::startUp()
     const QRect item = bar->actionGeometry(m.mnuhelp->action());
     QVERIFY2(item.right() >= bar->width() - 12, qPrintable(QStringLiteral("Help item ends at %1 of %2").arg(item.right()).arg(bar->width())));
     QCOMPARE(m.client()->size(), QSize(242, 282));
+    // The bar's height follows from the caption font's design, whatever the rasteriser rounds.
+    QCOMPARE(bar->height(), 18);
     for (QWidget *w : {static_cast<QWidget *>(m.DBPush1), static_cast<QWidget *>(m.DBPush2), static_cast<QWidget *>(m.DBPush3),
                        static_cast<QWidget *>(m.DBPush4), static_cast<QWidget *>(m.Label1), static_cast<QWidget *>(m.Label2)})
         QVERIFY2(w->isVisible(), qPrintable(w->objectName()));

@@ -18,6 +18,9 @@ private slots:
     void breakLines_data();
     void breakLines();
     void labelMeasuresInItsNewFont();
+    void lineMetricsOfTheDesign_data();
+    void lineMetricsOfTheDesign();
+    void labelLinePitch();
     void fitted_data();
     void fitted();
     void fittingInPlaceOfTheSelection_data();
@@ -106,6 +109,55 @@ void tst_platform::labelMeasuresInItsNewFont()
     mono.setPixelSize(24);
     label.setFont(mono);
     QCOMPARE(label.lines(), (QStringList{"aaa", "bbb"}));
+}
+
+// What Qt 6.4 measured for the layouts' fonts on Debian 12 with full hinting, where the line
+// pitch and the baselines of every window were first drawn. Qt 6.8 rounds its own measure of the
+// same fonts to whole pixels (10, 2 for the default font); the layouts must not follow it.
+void tst_platform::lineMetricsOfTheDesign_data()
+{
+    QTest::addColumn<double>("points");
+    QTest::addColumn<unsigned>("style");
+    QTest::addColumn<bool>("script");
+    QTest::addColumn<double>("ascent");
+    QTest::addColumn<double>("descent");
+    QTest::addColumn<double>("leading");
+    using platform::Bold, platform::Italic, platform::Regular;
+    QTest::newRow("default 8.25 pt bold") << 8.25 << unsigned(Bold) << false << 9.953125 << 2.328125 << 0.359375;
+    QTest::newRow("regular 8.25 pt") << 8.25 << unsigned(Regular) << false << 9.953125 << 2.328125 << 0.359375;
+    QTest::newRow("9.75 pt bold italic") << 9.75 << unsigned(Bold | Italic) << false << 11.765625 << 2.75 << 0.421875;
+    QTest::newRow("12 pt bold italic") << 12.0 << unsigned(Bold | Italic) << false << 14.484375 << 3.390625 << 0.53125;
+    QTest::newRow("script 24 pt bold") << 24.0 << unsigned(Bold) << true << 29.4375 << 8.953125 << 0.0;
+}
+
+void tst_platform::lineMetricsOfTheDesign()
+{
+    QFETCH(double, points);
+    QFETCH(unsigned, style);
+    QFETCH(bool, script);
+    QFETCH(double, ascent);
+    QFETCH(double, descent);
+    QFETCH(double, leading);
+    platform::installFontSubstitutions();
+    const QFont font = platform::toFont({script ? platform::kScript : platform::kSansSerif, points, style});
+    const platform::LineMetrics m = platform::lineMetrics(font);
+    QCOMPARE(m.ascent, ascent);
+    QCOMPARE(m.descent, descent);
+    QCOMPARE(m.leading, leading);
+    QCOMPARE(m.wholeAscent(), qRound(ascent));
+    QCOMPARE(m.wholeHeight(), qRound(ascent) + qRound(descent));
+}
+
+// Lines follow each other at the font's height, fractions and all.
+void tst_platform::labelLinePitch()
+{
+    platform::installFontSubstitutions();
+    platform::Label label(nullptr);
+    label.resize(40, 60);
+    label.setCaption(QStringLiteral("one two three"));
+    QCOMPARE(label.lines().size(), 3);
+    QCOMPARE(label.lineTop(1) - label.lineTop(0), 12.28125);
+    QCOMPARE(label.lineTop(2) - label.lineTop(0), 24.5625);
 }
 
 void tst_platform::fitted_data()
