@@ -3,6 +3,7 @@
 #include "colours.h"
 #include "fonts.h"
 #include "layout.h"
+#include "textbox.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -72,6 +73,14 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option
     if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
         return QIcon(new DeferredIcon(baseStyle(), icon));
     return QProxyStyle::standardIcon(icon, option, widget);
+}
+
+int ProgramStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    // A text box draws its cursor itself (textbox.h).
+    if (metric == PM_TextCursorWidth && qobject_cast<const TextBox *>(widget))
+        return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 namespace {

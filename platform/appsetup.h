@@ -13,6 +13,7 @@ class ProgramStyle : public QProxyStyle {
 public:
     ProgramStyle();
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override;
 };
 
 // Before QApplication exists: render alike on every platform plugin, ask for X11 where the

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QStyleHints>
 #include <QTextBoundaryFinder>
 #include <QValidator>
 
@@ -30,6 +32,54 @@ TextBox::TextBox(QWidget *parent) : QLineEdit(parent)
 {
     setFont(toFont(kRegularFont));
     setValidator(new Limit(this));
+    // QLineEdit asks the style for its cursor's width while it is constructed, before this is
+    // a TextBox; asking again now gets the width the style gives a TextBox.
+    QEvent styleChange(QEvent::StyleChange);
+    QLineEdit::changeEvent(&styleChange);
+    connect(&blink_, &QTimer::timeout, this, [this] {
+        cursorOn_ = !cursorOn_;
+        update();
+    });
+    connect(this, &QLineEdit::cursorPositionChanged, this, &TextBox::showCursorAfresh);
+    connect(this, &QLineEdit::textChanged, this, &TextBox::showCursorAfresh);
+}
+
+void TextBox::showCursorAfresh()
+{
+    if (!hasFocus())
+        return;
+    cursorOn_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash >= 2)
+        blink_.start(flash / 2);
+    else
+        blink_.stop();
+    update();
+}
+
+void TextBox::focusInEvent(QFocusEvent *e)
+{
+    QLineEdit::focusInEvent(e);
+    showCursorAfresh();
+}
+
+void TextBox::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    blink_.stop();
+    cursorOn_ = false;
+    update();
+}
+
+void TextBox::paintEvent(QPaintEvent *e)
+{
+    QLineEdit::paintEvent(e);
+    if (!cursorOn_ || !hasFocus() || isReadOnly())
+        return;
+    // QLineEdit's cursor rectangle reaches 5 px left of the cursor and starts at the line's top.
+    const QRect around = cursorRect();
+    QPainter p(this);
+    p.fillRect(QRectF(around.left() + 5, around.top(), 1, lineMetrics(font()).height()), palette().text());
 }
 
 QString TextBox::fitted(const QString &text, int maxChars)

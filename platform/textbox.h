@@ -1,5 +1,6 @@
 #pragma once
 #include <QLineEdit>
+#include <QTimer>
 
 namespace platform {
 
@@ -34,12 +35,22 @@ protected:
     void inputMethodEvent(QInputMethodEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     class Limit;
     // What of `text` fits in place of the selection, at the cursor.
     QString fitting(const QString &text) const;
     void pasteFitting(const QString &text);
+
+    // The text cursor is the box's own (the style gives QLineEdit's a width of 0): QLineEdit
+    // makes it as tall as the rasteriser's line height, which some Qt releases round to whole
+    // pixels; this one is as tall as the font's design says, and blinks as QLineEdit's does.
+    void showCursorAfresh();
+    QTimer blink_;
+    bool cursorOn_ = false;
 
     int maxChars_ = 32767;
 };
