@@ -100,8 +100,19 @@ void DBPush::paintEvent(QPaintEvent *)
     QRect focus = inner;
     if (!text().isEmpty()) {
         const QColor ink = isEnabled() ? captionColor_ : kDarkGrey.colour();
+        // The caption is cut at its box, and stands the font's design ascent below the box's top.
+        // Qt's own drawing into a box does neither alike on every release: it puts the baseline
+        // the rasteriser's ascent down (whole pixels under full hinting on some releases) and
+        // cuts only where the line is taller than the box.
         const QRect cr = captionRect().translated(shift);
-        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic;
+        const qreal rise = lineMetrics(font()).ascent - QFontMetricsF(font()).ascent();
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextDontClip;
+        const auto caption = [&](const QRect &box) {
+            p.save();
+            p.setClipRect(box, Qt::IntersectClip);
+            p.drawText(QRectF(box).translated(0, rise), flags, text());
+            p.restore();
+        };
         p.setFont(font());
         if (arrangement_ == Arrangement::PictureOverlap && !picture_.isNull()) {
             // A one-pixel ring of the face colour keeps the letters readable where they cross
@@ -110,10 +121,10 @@ void DBPush::paintEvent(QPaintEvent *)
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
                     if (dx || dy)
-                        p.drawText(cr.translated(dx, dy), flags, text());
+                        caption(cr.translated(dx, dy));
         }
         p.setPen(ink);
-        p.drawText(cr, flags, text());
+        caption(cr);
         focus = cr.adjusted(-1, 0, 0, -1).intersected(inner);
     }
     // Over a picture that the caption overlaps, a dotted frame would cross both.
