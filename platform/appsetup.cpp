@@ -7,11 +7,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QIconEngine>
 #include <QPointer>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QToolTip>
+#include <QtMath>
 
 #include <atomic>
 #include <cstdio>
@@ -81,6 +83,17 @@ int ProgramStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, co
     if (metric == PM_TextCursorWidth && qobject_cast<const TextBox *>(widget))
         return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                                     const QWidget *widget) const
+{
+    // A push button measures its caption by the rasteriser's line height, which some Qt releases
+    // round to whole pixels: where the caption sets the button's height, the font's design does.
+    QSize size = contents;
+    if (type == CT_PushButton && widget && size.height() == qCeil(QFontMetricsF(widget->font()).height()))
+        size.setHeight(qCeil(lineMetrics(widget->font()).height()));
+    return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
 namespace {

@@ -1,9 +1,13 @@
 #include "dbttip.h"
 
 #include "dbpush.h"
+#include "fonts.h"
 
 #include <QHelpEvent>
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QToolTip>
+#include <QtMath>
 
 namespace platform {
 
@@ -30,6 +34,14 @@ bool DBTTip::eventFilter(QObject *watched, QEvent *event)
     if (tip.isEmpty())
         return false;
     QToolTip::showText(help->globalPos(), tip, control);
+    // Qt sizes the tip by the rasteriser's line height, which some Qt releases round to whole
+    // pixels; the panel is as high as the font's design line makes it.
+    for (QWidget *panel : QApplication::topLevelWidgets())
+        if (panel->inherits("QTipLabel") && panel->isVisible()) {
+            const int rasterLine = qCeil(QFontMetricsF(panel->font()).height());
+            const int designLine = qCeil(lineMetrics(panel->font()).height());
+            panel->setFixedHeight(panel->height() - rasterLine + designLine);
+        }
     event->accept();
     return true;
 }

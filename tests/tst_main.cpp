@@ -251,6 +251,13 @@ void tst_main::tooltips()
     QCOMPARE(QToolTip::text(), tip);
     QCOMPARE(QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase), QColor(0xff, 0xff, 0xc0));
     QCOMPARE(QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipText), QColor(Qt::black));
+    // One line of the default font and the panel's frame and margins, whatever the rasteriser rounds.
+    QWidget *panel = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            panel = w;
+    QVERIFY(panel);
+    QCOMPARE(panel->height(), 19);
     // A control without such a tag shows none.
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
