@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QIconEngine>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTextDocument>
 #include <QPointer>
 #include <QPalette>
 #include <QStyleFactory>
@@ -94,6 +97,37 @@ QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption *opti
     if (type == CT_PushButton && widget && size.height() == qCeil(QFontMetricsF(widget->font()).height()))
         size.setHeight(qCeil(lineMetrics(widget->font()).height()));
     return QProxyStyle::sizeFromContents(type, option, size, widget);
+}
+
+void ProgramStyle::polish(QWidget *widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->icon() == QMessageBox::Warning) {
+        // The program's own warning picture (each Qt release ships one of its own), enlarged by
+        // whole pixels on a high-DPI screen, as the program's other pictures are.
+        const int scale = qMax(1, qRound(box->devicePixelRatio()));
+        const QPixmap warning(QStringLiteral(":/warning.bmp"));
+        QPixmap sharp = warning.scaled(warning.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        sharp.setDevicePixelRatio(scale);
+        box->setIconPixmap(sharp);
+        return;
+    }
+    // A message's words: Qt lays plain text out by the rasteriser's line height, which some Qt
+    // releases round to whole pixels under full hinting. As rich text with a fixed line height
+    // (the font's design line, rounded up to the whole pixel as plain text's lines are placed)
+    // they stand where plain text stood on Qt 6.4, on every release.
+    auto *label = qobject_cast<QLabel *>(widget);
+    if (!label || !qobject_cast<QMessageBox *>(label->parentWidget()) || !label->objectName().startsWith(QLatin1String("qt_msgbox_")))
+        return;
+    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return;
+    QString words = label->text().toHtmlEscaped();
+    words.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    const int pitch = qCeil(lineMetrics(label->font()).lineSpacing());
+    label->setTextFormat(Qt::RichText);
+    label->setText(QStringLiteral("<p style=\"margin: 0; line-height: %1px; -qt-line-height-type: fixed\">%2</p>")
+                       .arg(pitch)
+                       .arg(words));
 }
 
 namespace {

@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QtTest>
 
@@ -15,6 +17,7 @@ class tst_note : public QObject {
 private slots:
     void initTestCase() { setupLook(); }
     void printExcuseOrder();
+    void messageLooksAlikeOnEveryRelease();
     void yesFillsTheNote_data();
     void yesFillsTheNote();
     void yesOrder();
@@ -419,6 +422,23 @@ void tst_note::savedNotesPaper()
     }
     QVERIFY2(std::abs(got.width() - points.width()) < 1 && std::abs(got.height() - points.height()) < 1,
              qPrintable(QStringLiteral("%1 x %2 pt").arg(got.width()).arg(got.height())));
+}
+
+// A warning's picture is the program's own, and its lines follow at 13 px, where Qt 6.4 put the
+// lines of the default font's plain text; its words stay what was written.
+void tst_note::messageLooksAlikeOnEveryRelease()
+{
+    const QString words = QStringLiteral("The note was not printed.\n\nThe print server could not be reached.");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Fibwright 1.23"), words, QMessageBox::Ok);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *text = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    QVERIFY(text);
+    QCOMPARE(text->height(), 3 * 13);
+    QVERIFY2(box.text().contains(QStringLiteral("The print server could not be reached.")), qPrintable(box.text()));
+    auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+    QVERIFY(icon);
+    QCOMPARE(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), testutil::loadAsset(QStringLiteral("warning.bmp")));
 }
 
 QTEST_MAIN(tst_note)

@@ -1,9 +1,10 @@
 #include "pic.h"
 #include "pictures.h"
 
-// The four button pictures of the main window and the two tiles of the Yes / No dialog, each a
-// pixel map with one hex digit a pixel: 0 black, 1 dark red, 2 dark green, 3 olive,
-// 5 dark magenta, 7 light grey, 8 dark grey, 9 red, a green, c blue, d magenta, e cyan, f white.
+// The four button pictures of the main window, the two tiles of the Yes / No dialog and the
+// warning of a message, each a pixel map with one hex digit a pixel: 0 black, 1 dark red, 2 dark green, 3 olive,
+// 5 dark magenta, 7 light grey, 8 dark grey, 9 red, a green, b yellow, c blue, d magenta, e cyan,
+// f white.
 // The buttons are raised: two pixels of white at the top and left, two of dark grey at the
 // bottom and right, meeting on the diagonal at the corners.
 
@@ -233,5 +234,45 @@ QImage pictures::tileNo()
         "0ff7777788777777777778777778",
         "0f88888888888888888888888888",
         "0888888888888888888888888888",
+    });
+}
+
+// The warning of a message: a yellow triangle outlined in black with a black exclamation mark,
+// its shadow falling right and down on the light grey of the message window.
+QImage pictures::warning()
+{
+    return pic::fromMap({
+        "77777777777777777777777777777777",
+        "77777777777777777777777777777777",
+        "77777777777777700877777777777777",
+        "77777777777777700877777777777777",
+        "777777777777770bb087777777777777",
+        "777777777777770bb087777777777777",
+        "77777777777770bbbb08777777777777",
+        "77777777777770bbbb08777777777777",
+        "7777777777770bbbbbb0877777777777",
+        "7777777777770bbbbbb0877777777777",
+        "777777777770bb0000bb087777777777",
+        "777777777770bb0000bb087777777777",
+        "77777777770bbb0000bbb08777777777",
+        "77777777770bbb0000bbb08777777777",
+        "7777777770bbbb0000bbbb0877777777",
+        "777777770bbbbb0000bbbbb087777777",
+        "777777770bbbbb0000bbbbb087777777",
+        "77777770bbbbbbb00bbbbbbb08777777",
+        "77777770bbbbbbb00bbbbbbb08777777",
+        "7777770bbbbbbbb00bbbbbbbb0877777",
+        "7777770bbbbbbbb00bbbbbbbb0877777",
+        "777770bbbbbbbbbbbbbbbbbbbb087777",
+        "777770bbbbbbbbbbbbbbbbbbbb087777",
+        "77770bbbbbbbbbb00bbbbbbbbbb08777",
+        "77770bbbbbbbbbb00bbbbbbbbbb08777",
+        "7770bbbbbbbbbbb00bbbbbbbbbbb0877",
+        "7770bbbbbbbbbbbbbbbbbbbbbbbb0877",
+        "770bbbbbbbbbbbbbbbbbbbbbbbbbb087",
+        "70000000000000000000000000000008",
+        "78888888888888888888888888888888",
+        "77777777777777777777777777777777",
+        "77777777777777777777777777777777",
     });
 }

@@ -24,5 +24,6 @@ QImage btnPrint();
 QImage btnAbout();
 QImage tileYes();
 QImage tileNo();
+QImage warning();
 
 } // namespace pictures

@@ -29,6 +29,7 @@ constexpr Picture kPictures[] = {
     {"btn_about.bmp", pictures::btnAbout},
     {"tile_yes.bmp", pictures::tileYes},
     {"tile_no.bmp", pictures::tileNo},
+    {"warning.bmp", pictures::warning},
 };
 
 // Draws one picture and writes it into `out`; on failure, says why on stderr.

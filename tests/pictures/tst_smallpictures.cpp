@@ -91,6 +91,7 @@ void tst_smallpictures::format_data()
                          << Colours{Black, DarkGreen, LightGrey, DarkGrey, Green, White};
     QTest::newRow("no") << "tile_no.bmp" << QSize(28, 28)
                         << Colours{Black, DarkRed, LightGrey, DarkGrey, Red, White};
+    QTest::newRow("warning") << "warning.bmp" << QSize(32, 32) << Colours{Black, LightGrey, DarkGrey, Yellow};
 }
 
 void tst_smallpictures::format()
@@ -182,6 +183,7 @@ void tst_smallpictures::mainColours_data()
     QTest::newRow("print pen") << "btn_print.bmp" << Colours{Blue, Cyan, White} << QList<int>{4, 15, 60};
     QTest::newRow("yes tick") << "tile_yes.bmp" << Colours{Green, DarkGreen} << QList<int>{100, 25};
     QTest::newRow("no cross") << "tile_no.bmp" << Colours{DarkRed, Red, Black} << QList<int>{120, 15, 20};
+    QTest::newRow("warning sign") << "warning.bmp" << Colours{Yellow, Black} << QList<int>{250, 100};
 }
 
 void tst_smallpictures::mainColours()
