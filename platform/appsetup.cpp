@@ -11,6 +11,8 @@
 #include <QIconEngine>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QTextLayout>
 #include <QTextDocument>
 #include <QPointer>
 #include <QPalette>
@@ -99,6 +101,50 @@ QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption *opti
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
+namespace {
+// Paints a message's words itself, on the baselines plain text had on Qt 6.4: each line `pitch`
+// below the last, its baseline the design's ascent below the line's top. Qt's rich text puts
+// the baseline by the rasteriser's metrics, which on a release that rounds them to whole pixels
+// lands a device pixel lower at 192 DPI.
+class MessageWords : public QObject {
+public:
+    MessageWords(QLabel *label, const QString &words, int pitch) : QObject(label), words_(words), pitch_(pitch)
+    {
+        label->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto *label = static_cast<QLabel *>(watched);
+        const QRect box = label->contentsRect();
+        const LineMetrics design = lineMetrics(label->font());
+        QTextOption wrap(Qt::AlignLeft);
+        wrap.setWrapMode(QTextOption::WordWrap);
+        QTextLayout layout(QString(words_).replace(QLatin1Char('\n'), QChar::LineSeparator), label->font(), label);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        for (int i = 0;; ++i) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(box.width());
+            line.setPosition(QPointF(0, i * pitch_ + design.ascent - line.ascent()));
+        }
+        layout.endLayout();
+        QPainter p(label);
+        p.setPen(label->palette().color(label->foregroundRole()));
+        layout.draw(&p, box.topLeft());
+        return true;
+    }
+
+private:
+    QString words_;
+    int pitch_;
+};
+} // namespace
+
 void ProgramStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
@@ -124,10 +170,12 @@ void ProgramStyle::polish(QWidget *widget)
     QString words = label->text().toHtmlEscaped();
     words.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     const int pitch = qCeil(lineMetrics(label->font()).lineSpacing());
+    const QString plain = label->text();
     label->setTextFormat(Qt::RichText);
     label->setText(QStringLiteral("<p style=\"margin: 0; line-height: %1px; -qt-line-height-type: fixed\">%2</p>")
                        .arg(pitch)
                        .arg(words));
+    new MessageWords(label, plain, pitch);
 }
 
 namespace {
