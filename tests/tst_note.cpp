@@ -436,6 +436,8 @@ void tst_note::messageLooksAlikeOnEveryRelease()
     QVERIFY(text);
     QCOMPARE(text->height(), 3 * 13);
     QVERIFY2(box.text().contains(QStringLiteral("The print server could not be reached.")), qPrintable(box.text()));
+    // A screen reader reads the words as written.
+    QCOMPARE(QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name), words);
     auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
     QVERIFY(icon);
     QCOMPARE(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), testutil::loadAsset(QStringLiteral("warning.bmp")));
