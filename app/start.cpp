@@ -1,11 +1,15 @@
+#include "app/commandline.h"
 #include "app/program.h"
 #include "platform/appsetup.h"
 #include "platform/endsignals.h"
 
 #include <QApplication>
+#include <optional>
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> status = fib::answerCommandLine(argc, argv))
+        return *status;
     platform::prepareApplication();
     platform::DisplayRequired display("Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY set?).");
     QApplication app(argc, argv);
@@ -13,7 +17,7 @@ int main(int argc, char **argv)
     platform::prepareStart(fib::Program::iconResource());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Fibwright"));
-    QApplication::setApplicationVersion(QStringLiteral("1.23"));
+    QApplication::setApplicationVersion(QStringLiteral(FIB_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("fibwright"));
     platform::setupApplication(app);
     fib::Program program;

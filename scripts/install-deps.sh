@@ -11,6 +11,8 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
            printer-driver-cups-pdf poppler-utils imagemagick at-spi2-core dbus-x11
            python3-pyatspi python3-pil clang libclang-rt-14-dev desktop-file-utils appstream
            valgrind xclip
+           # gio launch starts the installed menu entry (tests/install)
+           libglib2.0-bin
            # the window managers tests/e2e/test_desktops.py runs the program under
            xfwm4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
 # CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian checks the package.

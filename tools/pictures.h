@@ -11,6 +11,12 @@ QImage talkA();
 QImage talkB();
 QImage icon();
 
+// draw_icons.cpp: the icon again, drawn for the icon theme's smaller and larger sizes
+QImage icon16();
+QImage icon22();
+QImage icon24();
+QImage icon48();
+
 // draw_splash.cpp
 QImage splash();
 

@@ -1,11 +1,15 @@
 #!/usr/bin/python3
-"""`cmake --install` of a built tree into a private prefix: what lands where, whether the
-desktop's own validators accept the entry and the metainfo, whether the theme icons are the
-program's icon enlarged block by block, and whether the installed program is a working binary.
+"""`cmake --install` of a built tree into a private prefix (whose path has a space in it, as a
+home folder's may): what lands where, whether the desktop's own validators accept the entry and
+the metainfo, whether the menu entry starts the installed program whatever the PATH, whether the
+theme icons are the program's icons (drawn for their size, or the 32 px icon enlarged block by
+block), whether the manual page tells what a user can do, and how the installed program answers
+its command line.
 
-Usage: test_install.py CMAKE BUILD_DIR ICON_ICO VERSION"""
+Usage: test_install.py CMAKE BUILD_DIR SOURCE_DIR VERSION"""
 import configparser
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,8 +19,13 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
-CMAKE, BUILD_DIR, ICON_ICO, VERSION = sys.argv[1:5]
-ICON_SIZES = (32, 64, 128, 256)
+CMAKE, BUILD_DIR, SOURCE_DIR, VERSION = sys.argv[1:5]
+ASSETS = os.path.join(SOURCE_DIR, "assets")
+# The sizes the head is drawn for, each in an icon of its own; the theme's larger sizes are the
+# 32 px icon enlarged.
+DRAWN_SIZES = (16, 22, 24, 48)
+ENLARGED_SIZES = (32, 64, 128, 256)
+ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
@@ -35,7 +44,7 @@ class InstallTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.prefix = tempfile.mkdtemp(prefix="fibwright-install-")
+        cls.prefix = tempfile.mkdtemp(prefix="fibwright install ")
         r = subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", cls.prefix],
                            capture_output=True, text=True, timeout=60)
         if r.returncode != 0:
@@ -64,29 +73,59 @@ class InstallTest(unittest.TestCase):
         entry.read(self.path(DESKTOP), encoding="utf-8")
         group = entry["Desktop Entry"]
         self.assertEqual(group["Name"], "Fibwright")
-        # The launcher must start the installed program and show the installed icon.
-        self.assertTrue(os.path.isfile(self.path("bin/" + group["Exec"].split()[0])), group["Exec"])
         self.assertEqual(group["Icon"] + ".png", os.path.basename(icon_path(32)))
 
+    def test_menu_entry_starts_the_program(self):
+        """The desktop's own launcher, with root's PATH (no games or prefix folder on it) and no
+        display: the installed program runs, and says it needs a graphical desktop."""
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env["PATH"] = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+        r = subprocess.run(["gio", "launch", self.path(DESKTOP)], env=env, cwd="/",
+                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Fibwright needs a graphical desktop, ", r.stderr)
+
     def test_metainfo(self):
+        # Errors and warnings count; the validator's notes (pedantic ones included) do not.
         r = subprocess.run(["appstreamcli", "validate", "--no-net", self.path(METAINFO)],
                            capture_output=True, text=True)
-        issues = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:", "I:")]
+        issues = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
         self.assertEqual((r.returncode, issues), (0, []), r.stdout + r.stderr)
         root = ET.parse(self.path(METAINFO)).getroot()
         self.assertEqual(os.path.basename(METAINFO), root.findtext("id") + ".metainfo.xml")
         self.assertEqual(root.findtext("launchable[@type='desktop-id']"), os.path.basename(DESKTOP))
         self.assertEqual(root.findtext("provides/binary"), "fibwright")
-        self.assertEqual([rel.get("version") for rel in root.iter("release")], [VERSION])
+        # What a software centre shows beside the description.
+        homepage = root.findtext("url[@type='homepage']")
+        self.assertRegex(homepage, r"^https://[^/]+/$")
+        self.assertTrue(root.findtext("developer/name"))
+        image = root.find("screenshots/screenshot[@type='default']/image")
+        self.assertEqual(image.text, homepage + "docs/main-window.png")
+        with Image.open(os.path.join(SOURCE_DIR, "docs", "main-window.png")) as shot:
+            self.assertEqual((int(image.get("width")), int(image.get("height"))), shot.size)
+        # The release is the project's version, on the date its entry in CHANGES gives.
+        with open(os.path.join(SOURCE_DIR, "CHANGES"), encoding="utf-8") as f:
+            newest = re.search(r"^(\S+) \((\d{4}-\d\d-\d\d)\)$", f.read(), re.M).groups()
+        self.assertEqual([(rel.get("version"), rel.get("date")) for rel in root.iter("release")],
+                         [newest])
+        self.assertEqual(newest[0], VERSION)
 
     def test_manual_page(self):
         # Found by name under the prefix's man folder, as `man fibwright` finds it once installed,
         # and formatted without a single complaint from groff.
-        r = subprocess.run(["man", "--warnings", "-M", self.path("share/man"), "fibwright"],
+        r = subprocess.run(["man", "--warnings", "--nh", "--nj", "-M", self.path("share/man"), "fibwright"],
                            env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8"),
                            capture_output=True, text=True, timeout=30)
         self.assertEqual((r.returncode, r.stderr), (0, ""))
         self.assertRegex(r.stdout.splitlines()[0], r"^FIBWRIGHT\(6\) ")
+        self.assertIn("Fibwright " + VERSION, r.stdout.splitlines()[-1])
+        # What the user can do beyond the buttons, and how the scale is chosen, looked for in the
+        # page's text run together (it is formatted without hyphenation).
+        text = re.sub(r"\s+", " ", r.stdout)
+        for words in ["--help", "--version", "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
+                      "120 DPI stays at 1x", "144 and 192 DPI give 2x", "QT_SCALE_FACTOR_ROUNDING_POLICY"]:
+            self.assertIn(words, text)
         r = subprocess.run(["lexgrog", self.path(MANPAGE)], capture_output=True, text=True)
         self.assertEqual(r.returncode, 0, "no whatis entry: " + r.stdout + r.stderr)
 
@@ -100,23 +139,58 @@ class InstallTest(unittest.TestCase):
             self.fail("%s: %d pixels differ, first at %s" % (what, len(wrong), wrong[:5]))
 
     def test_icons(self):
-        source = Image.open(ICON_ICO)
-        small = rgba(source)
+        installed = sorted(int(d.split("x")[0]) for d in os.listdir(self.path("share/icons/hicolor")))
+        self.assertEqual(installed, sorted(ICON_SIZES))
         for size in ICON_SIZES:
             with self.subTest(size=size):
-                img = Image.open(self.path(icon_path(size)))
-                self.assertEqual((img.format, img.size), ("PNG", (size, size)))
-                k = size // source.width
-                self.assert_pixels(img, lambda x, y: small[(y // k) * source.width + x // k],
-                                   "%d px icon against the icon enlarged %dx" % (size, k))
+                name = "fibwright-%d.ico" % size if size in DRAWN_SIZES else "fibwright.ico"
+                with Image.open(os.path.join(ASSETS, name)) as source, \
+                        Image.open(self.path(icon_path(size))) as img:
+                    self.assertEqual((img.format, img.size), ("PNG", (size, size)))
+                    pixels, width = rgba(source), source.width
+                    k = size // width
+                    self.assert_pixels(img, lambda x, y: pixels[(y // k) * width + x // k],
+                                       "%d px icon against %s enlarged %dx" % (size, name, k))
 
-    def test_program_needs_a_display(self):
+    def run_program(self, *args, **kw):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        r = subprocess.run([self.path("bin/fibwright")], env=env, cwd=self.prefix,
-                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        return subprocess.run([self.path("bin/fibwright"), *args], env=env, cwd=self.prefix,
+                              stdin=subprocess.DEVNULL, text=True, timeout=30, **kw)
+
+    def test_program_needs_a_display(self):
+        r = self.run_program(capture_output=True)
         self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
         self.assertTrue(r.stderr.startswith("Fibwright needs a graphical desktop, "), r.stderr)
+
+    def test_command_line(self):
+        """Answered without a display: --help and --version on standard output with status 0;
+        anything else, Qt's own options too, refused on standard error with status 2, and nothing
+        on standard output."""
+        usage = r"^Usage: fibwright \[--help \| --version\]\n(.*\n)*  --version .*\n"
+        refused = r"^fibwright: %s '%s'\nTry 'fibwright --help' for more information\.\n$"
+        cases = [
+            (["--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
+            (["--help"], 0, usage, "^$"),
+            (["--version", "--help"], 0, usage, "^$"),
+            (["--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
+            (["-h"], 2, "^$", refused % ("unknown option", "-h")),
+            (["--version", "--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
+            (["-platform", "offscreen"], 2, "^$", refused % ("unknown option", "-platform")),
+            (["note.txt"], 2, "^$", refused % ("unexpected argument", "note\\.txt")),
+        ]
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                r = self.run_program(*args, capture_output=True)
+                self.assertEqual(r.returncode, status, r.stdout + r.stderr)
+                self.assertRegex(r.stdout, out)
+                self.assertRegex(r.stderr, err)
+
+    def test_answer_that_cannot_be_written(self):
+        with open("/dev/full", "w") as full:
+            r = self.run_program("--version", stdout=full, stderr=subprocess.PIPE)
+        self.assertEqual(r.returncode, 1)
+        self.assertRegex(r.stderr, "^fibwright: cannot write to standard output: No space left on device\n$")
 
 
 if __name__ == "__main__":

@@ -4,26 +4,35 @@
 files it installs with which modes, that its Depends are exactly the packages of what the program
 loads (the libraries it links, Qt's X11 platform plugin, libcups which it opens on the first
 print, the fonts its layouts are measured with) and nothing more, that lintian finds no error
-and no warning, and that the unpacked program, started as its menu entry says, shows Main on a
-private X server.
+and no warning, that the unpacked program, started as its menu entry says, shows Main on a
+private X server, and that it is reproducible: every file dated by the Debian change log, no
+build folder named in the program, and a second build of the same sources, copied to another
+folder, configured alike, built later and under another umask, packs into the same bytes.
 
-Usage: test_package.py CPACK BUILD_DIR VERSION"""
+Usage: test_package.py CPACK BUILD_DIR SOURCE_DIR VERSION"""
 import configparser
+import filecmp
 import glob
+import hashlib
+import io
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from xsession import XSession  # noqa: E402
 
-CPACK, BUILD_DIR, VERSION = sys.argv[1:4]
+CPACK, BUILD_DIR, SOURCE_DIR, VERSION = sys.argv[1:5]
 DEB_VERSION = VERSION + "-1"
-ICONS = ["usr/share/icons/hicolor/%dx%d/apps/fibwright.png" % (s, s) for s in (32, 64, 128, 256)]
+CHANGELOG = os.path.join(SOURCE_DIR, "desktop", "deb", "changelog")
+ICONS = ["usr/share/icons/hicolor/%dx%d/apps/fibwright.png" % (s, s)
+         for s in (16, 22, 24, 32, 48, 64, 128, 256)]
 PROGRAM = "usr/games/fibwright"
 DESKTOP = "usr/share/applications/fibwright.desktop"
 # Every file of the package and its mode; directories are all 0755. Debian keeps a game's program
@@ -33,20 +42,19 @@ FILES = dict([(PROGRAM, 0o755)] + [(f, 0o644) for f in [
     "usr/share/metainfo/org.fibwright.fibwright.metainfo.xml",
     "usr/share/man/man6/fibwright.6.gz",
     "usr/share/doc/fibwright/copyright",
+    "usr/share/doc/fibwright/changelog.gz",
     "usr/share/doc/fibwright/changelog.Debian.gz",
     "usr/share/lintian/overrides/fibwright",
 ] + ICONS])
 # The fonts the layouts are measured with, as fontconfig must find them.
 FONTS = ["Liberation Sans:bold", "Dancing Script:bold"]
-# The PATH of a Debian user's session (/etc/profile), for the menu entry's Exec.
-USER_PATH = ["usr/local/bin", "usr/bin", "bin", "usr/local/games", "usr/games"]
 MULTIARCH = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True, text=True,
                            check=True).stdout.strip()
 XCB_PLUGIN = "/usr/lib/%s/qt6/plugins/platforms/libqxcb.so" % MULTIARCH
 
 
-def run(*cmd, **kw):
-    r = subprocess.run(cmd, capture_output=True, text=True, timeout=60, **kw)
+def run(*cmd, timeout=60, **kw):
+    r = subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, **kw)
     if r.returncode != 0:
         raise AssertionError("%s failed (%d):\n%s%s" % (" ".join(cmd), r.returncode, r.stdout, r.stderr))
     return r.stdout
@@ -91,7 +99,7 @@ class PackageTest(unittest.TestCase):
     @classmethod
     def pack(cls):
         out = os.path.join(cls.tmp, "cpack")
-        run(CPACK, "-G", "DEB", "-B", out, cwd=BUILD_DIR)
+        pack(BUILD_DIR, out)
         debs = glob.glob(os.path.join(out, "*.deb"))
         if len(debs) != 1:
             raise AssertionError("cpack made %s" % debs)
@@ -109,7 +117,9 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(os.path.basename(self.deb), "fibwright_%s_%s.deb" % (DEB_VERSION, arch))
         self.assertEqual([self.field(f) for f in ("Package", "Version", "Architecture", "Section")],
                          ["fibwright", DEB_VERSION, arch, "games"])
+        self.assertEqual(run("dpkg-parsechangelog", "-l", CHANGELOG, "-SVersion").strip(), DEB_VERSION)
         self.assertTrue(self.field("Maintainer"))
+        self.assertRegex(self.field("Homepage"), r"^https://")
 
     def test_files(self):
         files, dirs, other = {}, {}, []
@@ -152,12 +162,12 @@ class PackageTest(unittest.TestCase):
                          (0, []), r.stdout)
 
     def test_menu_entry_starts_main(self):
+        # By its full path: /usr/games is not on every session's PATH (root's, for one).
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
         entry.read(os.path.join(self.root, DESKTOP), encoding="utf-8")
-        command = entry["Desktop Entry"]["Exec"].split()[0]
-        binary = shutil.which(command, path=os.pathsep.join(os.path.join(self.root, d) for d in USER_PATH))
-        self.assertEqual(binary, os.path.join(self.root, PROGRAM), "Exec=%s on a user's PATH" % command)
+        self.assertEqual(entry["Desktop Entry"]["Exec"], "/" + PROGRAM)
+        binary = os.path.join(self.root, PROGRAM)
         with XSession(os.path.join(self.tmp, "shots"), "package") as x:
             app = x.launch(binary)
             app.wait_first_frame("Main", 0)
@@ -170,6 +180,115 @@ class PackageTest(unittest.TestCase):
                              [os.path.join(self.root, PROGRAM)], "nothing but the program from the package")
             app.stop()
 
+    def test_dated_by_the_changelog(self):
+        """Every file, folder and archive member carries the time of the newest change log entry."""
+        epoch = int(run("dpkg-parsechangelog", "-l", CHANGELOG, "-STimestamp"))
+        when = time.strftime("%Y-%m-%d %H:%M", time.gmtime(epoch))
+        utc = dict(os.environ, TZ="UTC")
+        members = [" ".join(line.split()[3:5])
+                   for line in run("dpkg-deb", "--contents", self.deb, env=utc).splitlines()]
+        self.assertEqual(set(members), {when})
+        for member in run("ar", "tv", self.deb, env=utc).splitlines():
+            self.assertIn(time.strftime("%b %e %H:%M %Y", time.gmtime(epoch)), member)
+        for gz in glob.glob(os.path.join(self.root, "usr/share/**/*.gz"), recursive=True):
+            with open(gz, "rb") as f:
+                self.assertEqual(f.read(8)[4:], b"\0\0\0\0", "%s has a time in its header" % gz)
+
+    def test_no_build_folder_in_the_program(self):
+        with open(os.path.join(self.root, PROGRAM), "rb") as f:
+            program = f.read()
+        for folder in {os.path.realpath(BUILD_DIR), os.path.realpath(SOURCE_DIR), BUILD_DIR, SOURCE_DIR}:
+            self.assertNotIn(folder.encode(), program)
+
+    def test_reproducible(self):
+        """The same sources, copied elsewhere (their files newer), with the build folder where it
+        is beside them here (moc names headers by their path from the build folder), configured
+        with the tree's compiler, flags and build type, built under umask 0002 (a normal user's on
+        Debian 13)."""
+        if os.environ.get("FIB_DEB"):
+            self.skipTest("a package given as FIB_DEB has no build tree to rebuild")
+        cache = {}
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt"), encoding="utf-8") as f:
+            for line in f:
+                m = re.match(r"^([A-Za-z_]+):[A-Z]+=(.*)$", line.rstrip("\n"))
+                if m:
+                    cache[m.group(1)] = m.group(2)
+        source_dir, build_dir = os.path.realpath(SOURCE_DIR), os.path.realpath(BUILD_DIR)
+        elsewhere = os.path.join(self.tmp, "elsewhere", "a", "b", "c", "d")
+        sources = os.path.join(elsewhere, os.path.basename(source_dir))
+        build = os.path.normpath(os.path.join(sources, os.path.relpath(build_dir, source_dir)))
+        if not build.startswith(elsewhere + os.sep):
+            self.skipTest("the build folder is too far from the sources to copy their places")
+        shutil.copytree(source_dir, sources, copy_function=shutil.copy, symlinks=True,
+                        ignore=lambda d, names: [n for n in names if d == source_dir and (
+                            n.startswith("build") or n in (".git", "dist", "out"))])
+        cmake = os.path.join(os.path.dirname(CPACK), "cmake")
+        settings = ["CMAKE_BUILD_TYPE", "CMAKE_CXX_COMPILER", "CMAKE_CXX_FLAGS", "CMAKE_EXE_LINKER_FLAGS"]
+        umask = os.umask(0o002)
+        try:
+            run(cmake, "-S", sources, "-B", build, "-G", cache["CMAKE_GENERATOR"], "-DBUILD_TESTING=OFF",
+                *["-D%s=%s" % (k, cache.get(k, "")) for k in settings], timeout=300)
+            run(cmake, "--build", build, "-j", str(min(6, os.cpu_count())), timeout=900)
+            # Packed under that umask too, the package holds the same: cpack's own scratch
+            # files take their modes from it, but the modes of what gets installed do not.
+            pack(build, os.path.join(build, "cpack-0002"), umask=None)
+        finally:
+            os.umask(umask)
+        user = glob.glob(os.path.join(build, "cpack-0002", "*.deb"))
+        self.assertEqual([os.path.basename(d) for d in user], [os.path.basename(self.deb)])
+        unlike = differences(self.deb, user[0], outer_modes=False)
+        if unlike != "nothing":
+            self.fail("packed under umask 0002, the package holds something else: " + unlike)
+        pack(build, os.path.join(build, "cpack"))
+        again = glob.glob(os.path.join(build, "cpack", "*.deb"))
+        if not filecmp.cmp(self.deb, again[0], shallow=False):
+            self.fail("the second build's package differs (%s, %s): %s" % (
+                sha256(self.deb), sha256(again[0]), differences(self.deb, again[0])))
+
+
+def pack(build_dir, out, umask=0o022):
+    """cpack as scripts/package.sh runs it: under umask 022, as Debian's package builds run, since
+    cpack gives the members of the package's outer archive the modes the umask gives its scratch
+    files (what they hold does not depend on it). umask None: under the umask in force."""
+    before = os.umask(umask) if umask is not None else None
+    try:
+        run(CPACK, "-G", "DEB", "-B", out, cwd=build_dir, timeout=300)
+    finally:
+        if before is not None:
+            os.umask(before)
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def members(deb, outer_modes=True):
+    """The members of a package: the ar archive's (with their modes, or without them), and those
+    of the tar archives inside it, each with every field of its header and a hash of its bytes."""
+    with open(deb, "rb") as f:
+        data = f.read()
+    assert data.startswith(b"!<arch>\n"), deb
+    found, at = {}, 8
+    while at < len(data):
+        header, at = data[at:at + 60], at + 60
+        name, size = header[:16].decode().strip().rstrip("/"), int(header[48:58])
+        body, at = data[at:at + size], at + size + size % 2
+        header = header.decode() if outer_modes else header[:40].decode() + header[48:].decode()
+        found["ar " + name] = (header, hashlib.sha256(body).hexdigest())
+        if name.startswith(("control.tar", "data.tar")):
+            with tarfile.open(fileobj=io.BytesIO(body)) as tar:
+                for m in tar.getmembers():
+                    content = tar.extractfile(m).read() if m.isfile() else b""
+                    found["%s %s" % (name, m.name)] = (m.get_info(), hashlib.sha256(content).hexdigest())
+    return found
+
+
+def differences(first, second, outer_modes=True):
+    """Which members of two packages differ, in their bytes or in their headers."""
+    a, b = members(first, outer_modes), members(second, outer_modes)
+    return "; ".join("%s: %s against %s" % (k, a.get(k), b.get(k))
+                     for k in sorted(set(a) | set(b)) if a.get(k) != b.get(k)) or "nothing"
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -149,30 +149,48 @@ private slots:
         QCOMPARE(testutil::countColour(b, kMouthBox, kWhite), 0);
     }
 
+    // The program's icon, and the same head drawn for the icon theme's other sizes.
+    void icon_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("size");
+        QTest::newRow("program's 32 px") << QStringLiteral("fibwright.ico") << 32;
+        for (const int size : {16, 22, 24, 48})
+            QTest::addRow("theme's %d px", size) << QStringLiteral("fibwright-%1.ico").arg(size) << size;
+    }
+
     void icon()
     {
-        const QByteArray file = testutil::readFile(testutil::assetPath(QStringLiteral("fibwright.ico")));
-        QVERIFY(file.size() > 22 + 40);
-        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 2), quint16(1)); // an icon
-        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 4), quint16(1)); // one image
-        QCOMPARE(qFromLittleEndian<quint16>(file.constData() + 22 + 14), quint16(4));
+        QFETCH(QString, file);
+        QFETCH(int, size);
+        const QByteArray bytes = testutil::readFile(testutil::assetPath(file));
+        QVERIFY(bytes.size() > 22 + 40);
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 2), quint16(1)); // an icon
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 4), quint16(1)); // one image
+        QCOMPARE(int(uchar(bytes[6])), size); // its directory entry's width and height
+        QCOMPARE(int(uchar(bytes[7])), size);
+        QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 22 + 14), quint16(4));
 
-        const QImage img = testutil::loadAsset(QStringLiteral("fibwright.ico"));
-        QCOMPARE(img.size(), QSize(32, 32));
-        for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)})
+        const QImage img = testutil::loadAsset(file);
+        const int last = size - 1;
+        QCOMPARE(img.size(), QSize(size, size));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
             QCOMPARE(qAlpha(img.pixel(corner)), 0);
         int opaque = 0, white = 0;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
+        QRect head;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
                 const QRgb c = img.pixel(x, y);
                 if (qAlpha(c) == 0)
                     continue;
                 QVERIFY2(c == kDarkRed || c == kWhite, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
                 ++opaque;
                 white += c == kWhite;
+                head |= QRect(x, y, 1, 1);
             }
         // The head fills the square but its corners; white is only the lights on it.
-        QVERIFY2(opaque > 32 * 32 * 3 / 4, qPrintable(QString::number(opaque)));
+        QCOMPARE(head, QRect(0, 0, size, size));
+        QVERIFY2(opaque > size * size * 3 / 4, qPrintable(QString::number(opaque)));
         QVERIFY(white > 0 && white < opaque / 4);
     }
 };
