@@ -12,9 +12,10 @@ int main(int argc, char **argv)
         return *status;
     platform::prepareApplication();
     platform::DisplayRequired display("Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY set?).");
+    platform::FontconfigSetUp fonts;
     QApplication app(argc, argv);
+    fonts.join();
     display.release();
-    platform::prepareStart(fib::Program::iconResource());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Fibwright"));
     QApplication::setApplicationVersion(QStringLiteral(FIB_VERSION));

@@ -2,13 +2,16 @@
 """Runs the benchmarks side by side with the baseline and prints one table of figures.
 
   run.py BUILD_DIR [--startups N] [--requests N] [--prints N] [--repaints N] [--no-callgrind]
+                   [--start-up-only] [--variant NAME=PROGRAM ...]
 
-Everything runs on one private X session (Xvfb 640x480x24 at 96 dpi with openbox, from
+Everything runs on private X sessions (Xvfb 640x480x24 at 96 dpi with openbox, from
 tests/e2e/xsession.py); printing runs against the private print server of
 tests/print/harness.py. BUILD_DIR holds fibwright and bench/ (target bench). Start-ups are
-watched from outside by bench_firstframe, beside xcowsay when it is installed. Figures are
-medians unless said otherwise. Nothing here passes or fails on a figure: the table says which
-targets were met.
+watched from outside by bench_firstframe, beside xcowsay when it is installed, in three sessions
+side by side (SESSIONS): no session bus, a session bus, and a session bus with accessibility on.
+--variant adds another build of the program to the start-ups, in turn with the others, to
+measure a change paired. Figures are medians unless said otherwise. Nothing here passes or fails
+on a figure: the table says which targets were met.
 """
 import argparse
 import contextlib
@@ -57,14 +60,14 @@ def contenders(build):
     return found
 
 
-def start_up(session, watcher, name, cmd, picture, save=False):
+def start_up(session, env, watcher, name, cmd, picture, save=False):
     """One start, watched from outside by bench_firstframe: its figures (milliseconds from the exec
     to the window's creation, its map, its first frame on the X server and the marker; peak RSS in
     KiB). With save, the start only takes the picture the window settles on, to know it later."""
-    env = session.env(QT_LOGGING_RULES=LOGGING_RULES)
     args = [watcher, "--save" if save else "--reference", picture]
-    if MARKERS[name]:
-        args += ["--marker", MARKERS[name]]
+    marker = MARKERS.get(name, MARKERS["Fibwright"])  # a variant of the program marks as it does
+    if marker:
+        args += ["--marker", marker]
     r = subprocess.run(args + ["--"] + cmd, env=env, cwd=session.dir, stdin=subprocess.DEVNULL,
                        capture_output=True, text=True, timeout=WATCHDOG + 10,
                        preexec_fn=_term_with_parent)
@@ -72,6 +75,143 @@ def start_up(session, watcher, name, cmd, picture, save=False):
         if line.startswith("figures: ") and r.returncode == 0:
             return json.loads(line[len("figures: "):])
     raise RuntimeError("%s: %s" % (name, (r.stderr or r.stdout).strip()))
+
+
+# The sessions start-up is measured in, side by side, each on an X server of its own: as the
+# bench's own X session has it (no session bus: Qt's accessibility bridge has libdbus fork
+# dbus-launch to start one), as a desktop has it (a session bus, with at-spi2's bus launcher on
+# it), and as a desktop with a screen reader has it (the same, accessibility on for Qt).
+SESSIONS = (("no bus", {}), ("session bus", {"bus": True}),
+            ("bus, accessibility on", {"bus": True, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}))
+AT_SPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
+class SessionBus:
+    """A private D-Bus session bus for an X session, as dbus-run-session makes one, with at-spi2's
+    bus launcher on it as a desktop starts it (the accessibility bus and its registry come up
+    when a program first asks for them)."""
+
+    def __init__(self, session):
+        self.session = session
+        self.procs = []
+        self.address = None
+
+    def _spawn(self, cmd, env, **kw):
+        proc = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL, start_new_session=True,
+                                preexec_fn=_term_with_parent, **kw)
+        self.procs.append(proc)
+        return proc
+
+    def __enter__(self):
+        try:
+            path = os.path.join(self.session.dir, "session-bus")
+            daemon = self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                                  "--address=unix:path=" + path], self.session.env(),
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            self.address = daemon.stdout.readline().strip()
+            if not self.address:
+                raise RuntimeError("dbus-daemon gave no address")
+            env = self.env()
+            self._spawn([AT_SPI_LAUNCHER, "--launch-immediately"], env,
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ask = ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                   "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"]
+            xsession.wait_until(lambda: "true" in subprocess.run(ask, env=env, capture_output=True,
+                                                                 text=True).stdout,
+                                "at-spi2's bus launcher on the session bus")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def env(self, **extra):
+        return self.session.env(DBUS_SESSION_BUS_ADDRESS=self.address, **extra)
+
+    def __exit__(self, *exc):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(timeout=10)
+
+
+def start_ups(a, build, watcher, plain_session, t, variants):
+    """Start-up in each of SESSIONS: a first start of each contender takes the picture its window
+    settles on (and has its files in the page cache); then the measured starts take turns, each
+    session and each contender going first as often as the others. Adds the rows of each session
+    to the table t."""
+    who = contenders(build)
+    who.update(variants)
+    names = list(who)
+    with contextlib.ExitStack() as stack:
+        envs = {}
+        for label, how in SESSIONS:
+            if how.get("bus"):
+                session = stack.enter_context(xsession.XSession(
+                    os.path.join(build, "bench-shots"), "bench-bus"))
+                bus = stack.enter_context(SessionBus(session))
+                extra = {k: v for k, v in how.items() if k != "bus"}
+                envs[label] = (session, bus.env(QT_LOGGING_RULES=LOGGING_RULES, **extra))
+            else:
+                envs[label] = (plain_session, plain_session.env(QT_LOGGING_RULES=LOGGING_RULES,
+                                                                DBUS_SESSION_BUS_ADDRESS=None))
+        pictures = {(label, name): os.path.join(envs[label][0].dir, "%s-%s.picture" % (
+            label.replace(" ", "_").replace(",", ""), name)) for label, _ in SESSIONS for name in who}
+        for label, _ in SESSIONS:
+            session, env = envs[label]
+            for name, cmd in who.items():
+                start_up(session, env, watcher, name, cmd, pictures[label, name], save=True)
+        runs = {(label, name): [] for label, _ in SESSIONS for name in who}
+        labels = [label for label, _ in SESSIONS]
+        for i in range(a.startups):
+            for label in labels[i % len(labels):] + labels[:i % len(labels)]:
+                session, env = envs[label]
+                for name in names[i % len(names):] + names[:i % len(names)]:
+                    runs[label, name].append(start_up(session, env, watcher, name, who[name],
+                                                      pictures[label, name]))
+    for label in labels:
+        start_up_rows(a, t, label, {name: runs[label, name] for name in who}, variants)
+
+
+def start_up_rows(a, t, label, runs, variants):
+    med = {name: {k: median([r[k] for r in rs]) for k in rs[0]} for name, rs in runs.items()}
+    p90 = {name: {k: percentile([r[k] for r in rs], 90) for k in rs[0]} for name, rs in runs.items()}
+    ours, base, cow = med["Fibwright"], med["baseline"], med.get("xcowsay")
+    cell = lambda m, k, f: f(m[k]) if m else "-"
+    ratio = ours["pixels_ms"] / base["pixels_ms"]
+    t.row("start-up, %s: exec to first frame on the X server (median of %d)" % (label, a.startups),
+          ms(ours["pixels_ms"]), ms(base["pixels_ms"]), "%.2fx" % ratio, "<= 1.10x", ratio <= 1.10,
+          cell(cow, "pixels_ms", ms))
+    for name in variants:
+        v = med[name]["pixels_ms"]
+        t.row("  %s: first frame (median; ratio to baseline, to Fibwright)" % name, ms(v), "",
+              "%.2fx %.2fx" % (v / base["pixels_ms"], v / ours["pixels_ms"]), "", None)
+    if cow:
+        vs = ours["pixels_ms"] / cow["pixels_ms"]
+        t.row("start-up, %s: first frame against xcowsay" % label, "", "", "%.2fx" % vs,
+              "<= 1.00x of xcowsay", vs <= 1.0)
+    t.row("start-up, %s: first frame, 90th percentile" % label, ms(p90["Fibwright"]["pixels_ms"]),
+          ms(p90["baseline"]["pixels_ms"]),
+          "%.2fx" % (p90["Fibwright"]["pixels_ms"] / p90["baseline"]["pixels_ms"]), "", None,
+          cell(p90.get("xcowsay"), "pixels_ms", ms))
+    t.row("start-up, %s: exec to first-frame marker (median)" % label, ms(ours["marker_ms"]),
+          ms(base["marker_ms"]), "%.2fx" % (ours["marker_ms"] / base["marker_ms"]), "", None, "")
+    t.row("start-up, %s: exec to window mapped (median)" % label, ms(ours["mapped_ms"]),
+          ms(base["mapped_ms"]), "%+.2f ms" % (ours["mapped_ms"] - base["mapped_ms"]), "", None,
+          cell(cow, "mapped_ms", ms))
+    rss = ours["maxrss_kib"] / base["maxrss_kib"]
+    t.row("start-up, %s: peak RSS (median)" % label, mib(ours["maxrss_kib"]), mib(base["maxrss_kib"]),
+          "%.2fx" % rss, "<= 1.10x", rss <= 1.10, cell(cow, "maxrss_kib", mib))
+    for name in variants:
+        v = med[name]["maxrss_kib"]
+        t.row("  %s: peak RSS (median; ratio to baseline)" % name, mib(v), "",
+              "%.2fx" % (v / base["maxrss_kib"]), "", None)
+    for name, rs in runs.items():
+        t.notes.append("start-up, %s, of %s, first frame on the X server: %s ms"
+                       % (label, name, " ".join("%.1f" % r["pixels_ms"] for r in rs)))
 
 
 @contextlib.contextmanager
@@ -185,6 +325,10 @@ def main():
     ap.add_argument("--requests", type=int, default=10000)
     ap.add_argument("--repaints", type=int, default=10000)
     ap.add_argument("--prints", type=int, default=10)
+    ap.add_argument("--variant", action="append", default=[], metavar="NAME=PROGRAM",
+                    help="also start PROGRAM (a build of the program with something changed) in "
+                         "every session, in turn with the others")
+    ap.add_argument("--start-up-only", action="store_true", help="measure start-up alone")
     ap.add_argument("--no-callgrind", action="store_true",
                     help="leave out counting the requests' instructions under callgrind (about 30 s)")
     a = ap.parse_args()
@@ -199,137 +343,103 @@ def main():
         if not os.access(b, os.X_OK):
             sys.exit("run.py: %s is missing; build the target bench first" % b)
 
+    variants = {}
+    for v in a.variant:
+        name, _, path = v.partition("=")
+        if not name or not os.access(path, os.X_OK) or name in MARKERS:
+            sys.exit("run.py: --variant wants NAME=PROGRAM, a new name and a program: %s" % v)
+        variants[name] = [os.path.abspath(path)]
+
     began = time.monotonic()
     t = Table()
     with xsession.XSession(os.path.join(build, "bench-shots"), "bench") as session:
-        # 1. Start-up, watched from outside through the X server: a first start of each takes the
-        # picture its window settles on (and has its files in the page cache), then the measured
-        # starts take turns, each contender going first as often as the others.
-        who = contenders(build)
-        pictures = {name: os.path.join(session.dir, "%s.picture" % name) for name in who}
-        for name, cmd in who.items():
-            start_up(session, watcher, name, cmd, pictures[name], save=True)
-        runs = {name: [] for name in who}
-        names = list(who)
-        for i in range(a.startups):
-            for name in names[i % len(names):] + names[:i % len(names)]:
-                runs[name].append(start_up(session, watcher, name, who[name], pictures[name]))
-        med = {name: {k: median([r[k] for r in rs]) for k in rs[0]} for name, rs in runs.items()}
-        p90 = {name: {k: percentile([r[k] for r in rs], 90) for k in rs[0]} for name, rs in runs.items()}
-        ours, base, cow = med["Fibwright"], med["baseline"], med.get("xcowsay")
-        cell = lambda m, k, f: f(m[k]) if m else "-"
-        ratio = ours["pixels_ms"] / base["pixels_ms"]
-        t.row("start-up: exec to first frame on the X server (median of %d)" % a.startups,
-              ms(ours["pixels_ms"]), ms(base["pixels_ms"]), "%.2fx" % ratio, "<= 1.10x", ratio <= 1.10,
-              cell(cow, "pixels_ms", ms))
-        if cow:
-            vs = ours["pixels_ms"] / cow["pixels_ms"]
-            t.row("start-up: first frame against xcowsay", "", "", "%.2fx" % vs, "<= 1.00x of xcowsay",
-                  vs <= 1.0)
-        else:
-            t.notes.append("xcowsay is not installed (%s): its column is empty" % XCOWSAY)
-        t.row("start-up: first frame, 90th percentile", ms(p90["Fibwright"]["pixels_ms"]),
-              ms(p90["baseline"]["pixels_ms"]), "%.2fx" % (p90["Fibwright"]["pixels_ms"] / p90["baseline"]["pixels_ms"]),
-              "", None, cell(p90.get("xcowsay"), "pixels_ms", ms))
-        t.row("start-up: exec to first-frame marker (median)", ms(ours["marker_ms"]), ms(base["marker_ms"]),
-              "%.2fx" % (ours["marker_ms"] / base["marker_ms"]), "", None, "")
-        t.row("start-up: exec to window created (median)", ms(ours["created_ms"]), ms(base["created_ms"]),
-              "", "", None, cell(cow, "created_ms", ms))
-        t.row("start-up: exec to window mapped (median)", ms(ours["mapped_ms"]), ms(base["mapped_ms"]),
-              "%+.2f ms" % (ours["mapped_ms"] - base["mapped_ms"]), "", None, cell(cow, "mapped_ms", ms))
-        t.row("start-up: map to first frame (median)", ms(ours["pixels_ms"] - ours["mapped_ms"]),
-              ms(base["pixels_ms"] - base["mapped_ms"]), "", "", None,
-              ms(cow["pixels_ms"] - cow["mapped_ms"]) if cow else "-")
-        rss = ours["maxrss_kib"] / base["maxrss_kib"]
-        t.row("start-up: peak RSS (median)", mib(ours["maxrss_kib"]), mib(base["maxrss_kib"]), "%.2fx" % rss,
-              "<= 1.10x", rss <= 1.10, cell(cow, "maxrss_kib", mib))
-        for name, rs in runs.items():
-            t.notes.append("start-up of %s, first frame on the X server: %s ms"
-                           % (name, " ".join("%.1f" % r["pixels_ms"] for r in rs)))
+        # 1. Start-up in the three sessions side by side (see start_ups).
+        start_ups(a, build, watcher, session, t, variants)
 
-        # 2. Make Excuses in one process, against plain repaints of the baseline window.
-        env = session.env()
-        # The baseline repaints before and after the requests, so that both figures see the
-        # machine as the requests did; its figures are the mean of the two runs.
-        plains = [figures_of([baseline, "--repaints", str(a.repaints)], env, "baseline repaints", 120)]
-        ex = figures_of([excuse, "--requests", str(a.requests)], env, "Make Excuses", 600)
-        plains.append(figures_of([baseline, "--repaints", str(a.repaints)], env, "baseline repaints", 120))
-        plain = {k: sum(p[k] for p in plains) / len(plains) for k in ("repaint_ms_median", "repaint_ms_p90")}
-        frame, repaint = ex["frame_ms_median"], plain["repaint_ms_median"]
-        t.row("animation frame (median of %d; baseline: 2 x %d repaints)" % (10 * ex["requests"], a.repaints),
-              ms(frame), ms(repaint), "%.2fx" % (frame / repaint), "<= 1.20x", frame / repaint <= 1.2)
-        frame90, repaint90 = ex["frame_ms_p90"], plain["repaint_ms_p90"]
-        t.notes.append("baseline repaint, before and after the requests: median %s, 90th percentile %s"
-                       % (" and ".join("%.3f ms" % p["repaint_ms_median"] for p in plains),
-                          " and ".join("%.3f ms" % p["repaint_ms_p90"] for p in plains)))
-        t.row("animation frame, 90th percentile", ms(frame90), ms(repaint90), "%.2fx" % (frame90 / repaint90),
-              "", None)
-        t.row("first frame of a request (hides the controls)", ms(ex["first_frame_ms_median"]), "",
-              "", "", None)
-        t.row("request: click to home layout (median)", ms(ex["request_ms_median"]), "", "", "", None)
-        # Wall time, then the same requests in the program's own CPU time, which leaves out the
-        # X server and the waits that a busy machine adds to the wall clock.
-        for label, key in (("request", "request_ms"), ("request CPU time", "request_cpu_ms")):
-            first10 = ex[key + "_first10_median"]
-            t.row("%s: first ten (median)" % label, ms(first10), "", "", "", None)
-            v = ex[key + "_last10_median"]
-            t.row("%s: last ten (median)" % label, ms(v), "", "%.2fx" % (v / first10), "", None)
-        grown = ex["rss_kib_end"] - ex["rss_kib_after_warmup"]
-        t.row("RSS after the first ten requests", "%d KiB" % ex["rss_kib_after_warmup"], "", "", "", None)
-        t.row("RSS after the last (%d)" % ex["requests"], "%d KiB" % ex["rss_kib_end"], "", "%+d KiB" % grown,
-              "growth < 256 KiB", grown < 256)
-        if not a.no_callgrind:
-            # The work of a request depends on the excuse it draws (its text is laid out and
-            # painted: one excuse costs up to a tenth more than another), and the pick is random,
-            # so the medians of two hundreds differ by the luck of the draw alone. The last hundred
-            # are therefore also compared request by request with the same excuse drawn among the
-            # first hundred. Counts of the same work differ by a few thousand instructions
-            # (timers, the event loop), hence the half per cent.
-            counts = instructions_per_request([excuse, "--requests", str(a.requests)], env, 900)
-            n = a.requests
-            firsts = [counts[i] for i in range(1, 101) if i in counts]
-            lasts = [counts[i] for i in range(n - 99, n + 1) if i in counts]
-            first100 = median([c for c, _ in firsts])
-            last100 = median([c for c, _ in lasts])
-            t.row("request instructions: first hundred (median)", "%.3f M" % (first100 / 1e6), "", "", "", None)
-            t.row("request instructions: last hundred (median)", "%.3f M" % (last100 / 1e6), "",
-                  "%+.2f%%" % (100 * (last100 / first100 - 1)), "", None)
-            early = {}
-            for c, e in firsts:
-                early.setdefault(e, []).append(c)
-            paired = [c / median(early[e]) for c, e in lasts if e in early]
-            change = median(paired) - 1
-            t.row("request instructions: last hundred against the same excuse early (median of %d)" % len(paired),
-                  "", "", "%+.2f%%" % (100 * change), "within 0.5% of the first hundred", abs(change) <= 0.005)
-            final, drawn = counts[n]
-            if drawn in early:
-                change = final / median(early[drawn]) - 1
-                t.row("request instructions: the %dth (excuse %d)" % (n, drawn), "%.3f M" % (final / 1e6), "",
-                      "%+.2f%%" % (100 * change), "within 0.5% of the same excuse early", abs(change) <= 0.005)
-            costs = sorted(median(v) for v in early.values())
-            t.notes.append("request instructions by excuse among the first hundred: %d excuses, %.3f M to %.3f M"
-                           % (len(costs), costs[0] / 1e6, costs[-1] / 1e6))
-        t.notes.append("RSS in the Make Excuses run: %d KiB at the first frame, %d after ten requests, "
-                       "%d at the end" % (ex["rss_kib_start"], ex["rss_kib_after_warmup"], ex["rss_kib_end"]))
-        t.notes.append("requests, median of each thousand in turn: %s ms"
-                       % " ".join("%.2f" % v for v in ex["request_ms_by_thousand"]))
+        if not a.start_up_only:
+            # 2. Make Excuses in one process, against plain repaints of the baseline window.
+            env = session.env()
+            # The baseline repaints before and after the requests, so that both figures see the
+            # machine as the requests did; its figures are the mean of the two runs.
+            plains = [figures_of([baseline, "--repaints", str(a.repaints)], env, "baseline repaints", 120)]
+            ex = figures_of([excuse, "--requests", str(a.requests)], env, "Make Excuses", 600)
+            plains.append(figures_of([baseline, "--repaints", str(a.repaints)], env, "baseline repaints", 120))
+            plain = {k: sum(p[k] for p in plains) / len(plains) for k in ("repaint_ms_median", "repaint_ms_p90")}
+            frame, repaint = ex["frame_ms_median"], plain["repaint_ms_median"]
+            t.row("animation frame (median of %d; baseline: 2 x %d repaints)" % (10 * ex["requests"], a.repaints),
+                  ms(frame), ms(repaint), "%.2fx" % (frame / repaint), "<= 1.20x", frame / repaint <= 1.2)
+            frame90, repaint90 = ex["frame_ms_p90"], plain["repaint_ms_p90"]
+            t.notes.append("baseline repaint, before and after the requests: median %s, 90th percentile %s"
+                           % (" and ".join("%.3f ms" % p["repaint_ms_median"] for p in plains),
+                              " and ".join("%.3f ms" % p["repaint_ms_p90"] for p in plains)))
+            t.row("animation frame, 90th percentile", ms(frame90), ms(repaint90), "%.2fx" % (frame90 / repaint90),
+                  "", None)
+            t.row("first frame of a request (hides the controls)", ms(ex["first_frame_ms_median"]), "",
+                  "", "", None)
+            t.row("request: click to home layout (median)", ms(ex["request_ms_median"]), "", "", "", None)
+            # Wall time, then the same requests in the program's own CPU time, which leaves out the
+            # X server and the waits that a busy machine adds to the wall clock.
+            for label, key in (("request", "request_ms"), ("request CPU time", "request_cpu_ms")):
+                first10 = ex[key + "_first10_median"]
+                t.row("%s: first ten (median)" % label, ms(first10), "", "", "", None)
+                v = ex[key + "_last10_median"]
+                t.row("%s: last ten (median)" % label, ms(v), "", "%.2fx" % (v / first10), "", None)
+            grown = ex["rss_kib_end"] - ex["rss_kib_after_warmup"]
+            t.row("RSS after the first ten requests", "%d KiB" % ex["rss_kib_after_warmup"], "", "", "", None)
+            t.row("RSS after the last (%d)" % ex["requests"], "%d KiB" % ex["rss_kib_end"], "", "%+d KiB" % grown,
+                  "growth < 256 KiB", grown < 256)
+            if not a.no_callgrind:
+                # The work of a request depends on the excuse it draws (its text is laid out and
+                # painted: one excuse costs up to a tenth more than another), and the pick is random,
+                # so the medians of two hundreds differ by the luck of the draw alone. The last hundred
+                # are therefore also compared request by request with the same excuse drawn among the
+                # first hundred. Counts of the same work differ by a few thousand instructions
+                # (timers, the event loop), hence the half per cent.
+                counts = instructions_per_request([excuse, "--requests", str(a.requests)], env, 900)
+                n = a.requests
+                firsts = [counts[i] for i in range(1, 101) if i in counts]
+                lasts = [counts[i] for i in range(n - 99, n + 1) if i in counts]
+                first100 = median([c for c, _ in firsts])
+                last100 = median([c for c, _ in lasts])
+                t.row("request instructions: first hundred (median)", "%.3f M" % (first100 / 1e6), "", "", "", None)
+                t.row("request instructions: last hundred (median)", "%.3f M" % (last100 / 1e6), "",
+                      "%+.2f%%" % (100 * (last100 / first100 - 1)), "", None)
+                early = {}
+                for c, e in firsts:
+                    early.setdefault(e, []).append(c)
+                paired = [c / median(early[e]) for c, e in lasts if e in early]
+                change = median(paired) - 1
+                t.row("request instructions: last hundred against the same excuse early (median of %d)" % len(paired),
+                      "", "", "%+.2f%%" % (100 * change), "within 0.5% of the first hundred", abs(change) <= 0.005)
+                final, drawn = counts[n]
+                if drawn in early:
+                    change = final / median(early[drawn]) - 1
+                    t.row("request instructions: the %dth (excuse %d)" % (n, drawn), "%.3f M" % (final / 1e6), "",
+                          "%+.2f%%" % (100 * change), "within 0.5% of the same excuse early", abs(change) <= 0.005)
+                costs = sorted(median(v) for v in early.values())
+                t.notes.append("request instructions by excuse among the first hundred: %d excuses, %.3f M to %.3f M"
+                               % (len(costs), costs[0] / 1e6, costs[-1] / 1e6))
+            t.notes.append("RSS in the Make Excuses run: %d KiB at the first frame, %d after ten requests, "
+                           "%d at the end" % (ex["rss_kib_start"], ex["rss_kib_after_warmup"], ex["rss_kib_end"]))
+            t.notes.append("requests, median of each thousand in turn: %s ms"
+                           % " ".join("%.2f" % v for v in ex["request_ms_by_thousand"]))
 
-        # 3. Printing, through a private print server with a cups-pdf queue.
-        harness = os.path.join(ROOT, "tests", "print", "harness.py")
-        pr = figures_of(["/usr/bin/python3", harness, printer, "--prints", str(a.prints)], env,
-                        "printing", 600)
-        acc = pr["accepted_ms_median"]
-        t.row("print: Hi to job accepted (median of %d)" % pr["prints"], ms(acc), "", "", "< 1000 ms",
-              acc < 1000)
-        t.notes.append("print: each Hi to accepted: %s; whole Hi click median %s"
-                       % (", ".join("%.0f" % v for v in pr["accepted_ms"]), ms(pr["click_ms_median"])))
+            # 3. Printing, through a private print server with a cups-pdf queue.
+            harness = os.path.join(ROOT, "tests", "print", "harness.py")
+            pr = figures_of(["/usr/bin/python3", harness, printer, "--prints", str(a.prints)], env,
+                            "printing", 600)
+            acc = pr["accepted_ms_median"]
+            t.row("print: Hi to job accepted (median of %d)" % pr["prints"], ms(acc), "", "", "< 1000 ms",
+                  acc < 1000)
+            t.notes.append("print: each Hi to accepted: %s; whole Hi click median %s"
+                           % (", ".join("%.0f" % v for v in pr["accepted_ms"]), ms(pr["click_ms_median"])))
 
-        # 4. Printing to a server that takes the connection and never answers.
-        with silent_server() as sock:
-            quiet = figures_of([printer, "--silent"], dict(env, CUPS_SERVER=sock), "silent printing", 120)
-        took = quiet["to_message_ms_median"]
-        t.row("print: Hi to the message, silent server (median of %d)" % quiet["rounds"], ms(took), "", "",
-              "< 6000 ms", took < 6000)
+            # 4. Printing to a server that takes the connection and never answers.
+            with silent_server() as sock:
+                quiet = figures_of([printer, "--silent"], dict(env, CUPS_SERVER=sock), "silent printing", 120)
+            took = quiet["to_message_ms_median"]
+            t.row("print: Hi to the message, silent server (median of %d)" % quiet["rounds"], ms(took), "", "",
+                  "< 6000 ms", took < 6000)
     t.notes.append("the whole run took %.0f s" % (time.monotonic() - began))
     print()
     t.print()

@@ -5,7 +5,6 @@
 #include "layout.h"
 #include "textbox.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QIconEngine>
@@ -20,16 +19,13 @@
 #include <QToolTip>
 #include <QtMath>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include <fontconfig/fontconfig.h>
-#include <pthread.h>
 
 namespace platform {
 
@@ -178,46 +174,14 @@ void ProgramStyle::polish(QWidget *widget)
     new MessageWords(label, plain, pitch);
 }
 
-namespace {
-// The threads of the start's slow steps; see prepareStart.
-struct StartThreads {
-    QString icon;
-    std::thread fonts, picture;
-    void start()
-    {
-        fonts = std::thread([] { FcInit(); });
-        picture = std::thread([this] { readIconImage(icon); }); // finds and loads its image plugin
-    }
-    void join()
-    {
-        if (fonts.joinable())
-            fonts.join();
-        if (picture.joinable())
-            picture.join();
-    }
-};
-std::atomic<StartThreads *> startAfterFork{nullptr};
+FontconfigSetUp::FontconfigSetUp() : thread_([] { FcInit(); }) {}
 
-void afterForkInParent()
-{
-    if (StartThreads *threads = startAfterFork.exchange(nullptr))
-        threads->start();
-}
-} // namespace
+FontconfigSetUp::~FontconfigSetUp() { join(); }
 
-void prepareStart(const QString &iconResource)
+void FontconfigSetUp::join()
 {
-    // Where no session bus runs, the bridge forks to start one, and a child forked while another
-    // thread holds a lock (the allocator's, say) can hang before it gets to its exec. So the
-    // threads start just after that fork, in this process, or once the bridge is made.
-    static const bool armed = pthread_atfork(nullptr, afterForkInParent, nullptr) == 0;
-    StartThreads threads{iconResource, {}, {}};
-    if (armed)
-        startAfterFork = &threads;
-    QAccessible::isActive(); // the bridge is made at the first question
-    if (!armed || startAfterFork.exchange(nullptr))
-        threads.start();
-    threads.join();
+    if (thread_.joinable())
+        thread_.join();
 }
 
 void prepareApplication()

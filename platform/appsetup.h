@@ -1,6 +1,8 @@
 #pragma once
 #include <QProxyStyle>
 
+#include <thread>
+
 class QApplication;
 
 namespace platform {
@@ -9,6 +11,8 @@ namespace platform {
 // are read from Qt's resources only once they are drawn. A menu bar makes that button (hidden
 // while its items fit) as it is made, and reading its icon makes Qt load every image plugin there
 // is, to ask each whether it knows the file better: at start, for a button that never shows.
+// Deferring it keeps some 0.6 MiB off the start's peak and a millisecond or two off its first
+// frame.
 class ProgramStyle : public QProxyStyle {
 public:
     ProgramStyle();
@@ -24,13 +28,23 @@ public:
 // choice is ours (windows place themselves), keep picture pixels whole on high-DPI screens.
 void prepareApplication();
 
-// Once QApplication exists, the slow first steps of the start that do not wait for each other,
-// side by side: fontconfig reads its configuration and font caches on a thread of its own and
-// the program's icon is read on another (Qt finds and loads its image plugin), while Qt's
-// accessibility bridge connects to the session bus on this one (and where no bus runs, waits
-// for one to be started: the threads start once it has forked for that). One after the other,
-// the first frame would wait for all three.
-void prepareStart(const QString &iconResource);
+// fontconfig's set-up (its configuration and font caches read: some 4 ms, which the first frame
+// waits for) on a thread of its own while QApplication is made and connects to the display,
+// which needs no fonts. It is made just before QApplication and joined just after: the thread
+// must be gone before anything forks (where no session bus runs, the accessibility bridge forks
+// to launch one once asked, and a child forked while another thread holds a lock, the
+// allocator's say, can hang before its exec).
+class FontconfigSetUp {
+public:
+    FontconfigSetUp();
+    ~FontconfigSetUp();
+    FontconfigSetUp(const FontconfigSetUp &) = delete;
+    FontconfigSetUp &operator=(const FontconfigSetUp &) = delete;
+    void join();
+
+private:
+    std::thread thread_;
+};
 
 // Once QApplication exists: the program's style, the classic colour scheme, fonts and the tooltip panel.
 void setupApplication(QApplication &app);

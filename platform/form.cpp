@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QtMath>
-#include <utility>
 
 namespace platform {
 
@@ -41,7 +40,6 @@ protected:
         if (form_->firstFramePending_) {
             form_->firstFramePending_ = false;
             qCDebug(lcPaint, "first frame: %s", qPrintable(form_->objectName()));
-            emit form_->firstFramePainted();
         }
     }
 
@@ -144,21 +142,6 @@ void Form::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     firstFramePending_ = true;
-    // The window manager maps the window in its own time: meanwhile the window is painted once
-    // into a scratch image, so that what its first frame needs is ready when the window is
-    // exposed (pictures read, fonts found through fontconfig and opened, their glyphs drawn into
-    // the fonts' caches): painting the frame that goes on screen then finds it all ready.
-    if (std::exchange(rehearsed_, true))
-        return;
-    QMetaObject::invokeMethod(this, [this] {
-        if (!isVisible() || !firstFramePending_) // hidden again, or painted on screen already
-            return;
-        QImage scratch(size() * devicePixelRatio(), QImage::Format_RGB32);
-        scratch.setDevicePixelRatio(devicePixelRatio());
-        firstFramePending_ = false; // this is not a frame shown
-        render(&scratch);
-        firstFramePending_ = true;
-    }, Qt::QueuedConnection);
 }
 
 void Form::closeEvent(QCloseEvent *e)

@@ -49,9 +49,6 @@ signals:
     // Emitted after every refresh(), once the new frame is on screen.
     void refreshed();
     void pictureChanged();
-    // The client area has painted the first frame after a show; the frame is on the screen once
-    // the paint is over.
-    void firstFramePainted();
     void windowDestroyed();
 
 protected:
@@ -68,7 +65,6 @@ private:
     QPixmap picture_;
     bool destroyed_ = false;
     bool firstFramePending_ = false; // set on show, cleared by the next paint of the client area
-    bool rehearsed_ = false; // its first show was rehearsed
 };
 
 } // namespace platform

@@ -65,15 +65,12 @@ QObject *make(Form &form, const ControlRow &row)
     case Kind::ImageBox: {
         auto *box = new PictureBox(client);
         // A hidden picture is not on the window's first frame: it is read when it is first
-        // painted or asked for. A holder's picture is there for the program to take at any
-        // moment, so it is read at the latest just after that frame has gone to the screen.
-        if (row.shown) {
+        // painted or asked for (a holder's talking frame at the first excuse, in a fraction of
+        // a millisecond), so that a start holds only the pictures it shows.
+        if (row.shown)
             box->setPicture(pictureOf(row));
-        } else {
+        else
             box->setPictureSource(resourceOf(row));
-            if (row.kind == Kind::PictureHolder)
-                QObject::connect(&form, &Form::firstFramePainted, box, &PictureBox::prepare, Qt::QueuedConnection);
-        }
         box->setFramed(row.framed);
         return box;
     }

@@ -12,11 +12,9 @@ public:
     explicit PictureBox(QWidget *parent);
 
     void setPicture(const QPixmap &picture);
-    // The picture of a resource, read when it is first needed (picture(), a paint or prepare()).
+    // The picture of a resource, read when it is first needed (picture() or a paint).
     void setPictureSource(const QString &resource);
     const QPixmap &picture() const;
-    // Reads the picture now if it is still to be read.
-    void prepare() const { picture(); }
     void setFramed(bool framed);
     bool isFramed() const { return framed_; }
 
