@@ -12,6 +12,7 @@ class Windows;
 
 inline constexpr platform::Bgr kHelpBandRed{0x00404080};
 
+// clang-format off
 inline constexpr std::array<platform::ControlRow, 11> kHelpControls{{
     {.name = "lblHelp", .kind = platform::Kind::TextLabel, .box = {0, 0, 7215, 375}, .caption = "Help On Fibwright 1.23",
      .back = platform::Bgr{0x00800000}, .fore = platform::kWhite, .font = {platform::kSansSerif, 12, platform::Bold},
@@ -44,6 +45,7 @@ inline constexpr std::array<platform::ControlRow, 11> kHelpControls{{
      .caption = " Vendor      Version", .picture = "fibwright.ico", .back = platform::kLightGrey,
      .fore = kHelpBandRed},
 }};
+// clang-format on
 
 // The help window: the four buttons of the main window, each with a sentence about it.
 class frmHelp : public platform::Form {

@@ -13,6 +13,7 @@
 namespace fib {
 
 // The controls of the main window in the order the window creates them.
+// clang-format off
 inline constexpr std::array<platform::ControlRow, 14> kMainControls{{
     {.name = "Picture1", .kind = platform::Kind::PictureHolder, .box = {285, 4725, 675, 585}, .shown = false, .tab = 4,
      .picture = "balloon.bmp"},
@@ -44,6 +45,7 @@ inline constexpr std::array<platform::ControlRow, 14> kMainControls{{
      .back = platform::kDarkGrey, .fore = platform::kBlack, .framed = true},
     {.name = "mnuhelp", .kind = platform::Kind::MenuItem, .caption = "&Help"},
 }};
+// clang-format on
 
 // What the commands write into the balloon (the start-up text above has two exclamation marks).
 inline const QString kPromptText = QStringLiteral("Go Ahead, Make An Excuse!");

@@ -14,6 +14,7 @@ class Windows;
 // The cursive face of the note's labels.
 inline constexpr platform::LayoutFont kScriptFont{platform::kScript, 24, platform::Bold};
 
+// clang-format off
 inline constexpr std::array<platform::ControlRow, 7> kNoteControls{{
     {.name = "lblDeskOf", .kind = platform::Kind::TextLabel, .box = {2595, 60, 2970, 255}, .caption = "lblDeskOf",
      .back = platform::kWhite, .font = {platform::kSansSerif, 9.75, platform::Bold | platform::Underline}},
@@ -30,6 +31,7 @@ inline constexpr std::array<platform::ControlRow, 7> kNoteControls{{
     {.name = "DBPush2", .kind = platform::Kind::PictureButton, .box = {480, 4230, 435, 255}, .tab = 4, .caption = "Bye",
      .back = platform::kLightGrey, .fore = platform::Bgr{0x000000C0}, .font = platform::kRegularFont},
 }};
+// clang-format on
 
 // The note window: the lined-paper template with the five texts of the note laid over it.
 class excuseme : public platform::Form {

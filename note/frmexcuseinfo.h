@@ -13,6 +13,7 @@ class Windows;
 inline constexpr int kNameLength = 20;
 inline constexpr platform::Bgr kQuestionYellow{0x0080FFFF};
 
+// clang-format off
 inline constexpr std::array<platform::ControlRow, 8> kExcuseInfoControls{{
     {.name = "lblWhoFrom", .kind = platform::Kind::TextLabel, .box = {0, 0, 3135, 255}, .caption = "This Note Excuses:",
      .back = kQuestionYellow, .fore = platform::kBlack, .font = platform::kRegularFont, .framed = true,
@@ -36,6 +37,7 @@ inline constexpr std::array<platform::ControlRow, 8> kExcuseInfoControls{{
     {.name = "txtDesk", .kind = platform::Kind::TextBox, .box = {0, 2400, 3135, 375}, .tab = 2,
      .font = platform::kRegularFont, .maxLength = kNameLength},
 }};
+// clang-format on
 
 // The excuse information dialog: whom the note excuses, to whom it goes, from whose desk.
 class frmExcuseInfo : public platform::Form {

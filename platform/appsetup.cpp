@@ -53,8 +53,10 @@ public:
 private:
     const QIcon &icon()
     {
-        if (!made_ && style_)
-            icon_ = style_->standardIcon(which_), made_ = true;
+        if (!made_ && style_) {
+            icon_ = style_->standardIcon(which_);
+            made_ = true;
+        }
         return icon_;
     }
 
