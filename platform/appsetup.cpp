@@ -175,10 +175,10 @@ void DisplayRequired::release()
         qt_message_output(m.type, m.context(), m.text);
 }
 
-void setupApplication(QApplication &app)
+void setupApplication(QApplication &)
 {
     installFontSubstitutions();
-    app.setStyle(new ProgramStyle);
+    QApplication::setStyle(new ProgramStyle);
 
     const QColor grey = kLightGrey.colour(), darkGrey = kDarkGrey.colour();
     QPalette pal(grey);
@@ -193,8 +193,8 @@ void setupApplication(QApplication &app)
     pal.setColor(QPalette::Disabled, QPalette::WindowText, darkGrey);
     pal.setColor(QPalette::Disabled, QPalette::ButtonText, darkGrey);
     pal.setColor(QPalette::Disabled, QPalette::Text, darkGrey);
-    app.setPalette(pal);
-    app.setFont(toFont(kRegularFont));
+    QApplication::setPalette(pal);
+    QApplication::setFont(toFont(kRegularFont));
 
     // The tooltip panel: black text on light yellow with a thin black frame.
     QPalette tip = pal;

@@ -27,7 +27,8 @@ void prepareApplication();
 // the first frame would wait for all three.
 void prepareStart(const QString &iconResource);
 
-// Once QApplication exists: the program's style, the classic colour scheme, fonts and the tooltip panel.
+// Once QApplication exists (`app` says so: what is set is the whole application's): the program's
+// style, the classic colour scheme, fonts and the tooltip panel.
 void setupApplication(QApplication &app);
 
 // While it is held, a platform plugin that cannot open its display ends the program with status 1

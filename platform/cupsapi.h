@@ -41,6 +41,7 @@ namespace platform::cups {
     F(cupsCancelJob2)
 
 struct Api {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is a name here, never an expression
 #define FIB_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
     FIB_CUPS_FUNCTIONS(FIB_CUPS_MEMBER)
 #undef FIB_CUPS_MEMBER

@@ -33,7 +33,7 @@ void splitWord(const QString &text, qsizetype begin, qsizetype end, qreal wordWi
     // The first piece's length is guessed from the word's width, each next one's from the one
     // before; the search steps out from the guess, doubling, then halves, so that a good guess
     // costs two measures. It takes a piece to be at least as wide as any piece it starts with.
-    qsizetype guess = std::max<qsizetype>(1, qsizetype(n * width / wordWidth));
+    qsizetype guess = std::max<qsizetype>(1, qsizetype(qreal(n) * width / wordWidth));
     for (qsizetype first = 0; first < n;) {
         const auto measure = [&](qsizetype last) {
             return widths.run(all.sliced(bounds[first], bounds[last] - bounds[first]));
@@ -59,13 +59,15 @@ void splitWord(const QString &text, qsizetype begin, qsizetype end, qreal wordWi
             hi = lo + 1; // a character wider than a line is a piece of its own
         }
         if (hi > n) {
+            // NOLINTNEXTLINE(bugprone-infinite-loop): fits() moves lo or hi
             for (qsizetype step = 1; hi > n && lo < n; step *= 2)
                 fits(std::min(lo + step, n));
         } else {
+            // NOLINTNEXTLINE(bugprone-infinite-loop): fits() moves lo or hi
             for (qsizetype step = 1; hi - step > lo && !fits(hi - step); step *= 2) {
             }
         }
-        while (hi - lo > 1)
+        while (hi - lo > 1) // NOLINT(bugprone-infinite-loop): fits() moves lo or hi
             fits(lo + (hi - lo) / 2);
         if (loWidth < 0)
             loWidth = measure(lo);
