@@ -4,7 +4,7 @@
 #include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/layout.h"
+#include "platform/picture.h"
 #include "platform/trace.h"
 
 #include <QApplication>

@@ -52,7 +52,7 @@ inline const QString kPromptText = QStringLiteral("Go Ahead, Make An Excuse!");
 
 // The main window: the cartoon face with its speech balloon, the button row, the publisher
 // label and the Help menu. Its controls keep their design names.
-class Main : public platform::Form {
+class Main : public platform::FormWith<kMainControls> {
     Q_OBJECT
 public:
     Main();
@@ -72,24 +72,20 @@ public:
     // home layout, where it changes nothing on screen.
     void copyExcuse();
 
-private:
-    platform::Controls<kMainControls> controls_{*this};
-
-public:
-    platform::PictureBox *const Picture1 = controls_.get<platform::PictureBox>("Picture1");
-    platform::DBPush *const DBPush4 = controls_.get<platform::DBPush>("DBPush4");
-    platform::DBPush *const DBPush3 = controls_.get<platform::DBPush>("DBPush3");
-    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
-    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
-    platform::DBTTip *const DBTTip1 = controls_.get<platform::DBTTip>("DBTTip1");
-    platform::PictureBox *const Picture3 = controls_.get<platform::PictureBox>("Picture3");
-    platform::PictureBox *const Picture2 = controls_.get<platform::PictureBox>("Picture2");
-    QPushButton *const Command1 = controls_.get<QPushButton>("Command1");
-    platform::PictureBox *const Picture7 = controls_.get<platform::PictureBox>("Picture7");
-    platform::Label *const Label2 = controls_.get<platform::Label>("Label2");
-    platform::Label *const Label1 = controls_.get<platform::Label>("Label1");
-    platform::Label *const Label3 = controls_.get<platform::Label>("Label3");
-    platform::MenuItem *const mnuhelp = controls_.get<platform::MenuItem>("mnuhelp");
+    platform::PictureBox *const Picture1 = get<platform::PictureBox>("Picture1");
+    platform::DBPush *const DBPush4 = get<platform::DBPush>("DBPush4");
+    platform::DBPush *const DBPush3 = get<platform::DBPush>("DBPush3");
+    platform::DBPush *const DBPush2 = get<platform::DBPush>("DBPush2");
+    platform::DBPush *const DBPush1 = get<platform::DBPush>("DBPush1");
+    platform::DBTTip *const DBTTip1 = get<platform::DBTTip>("DBTTip1");
+    platform::PictureBox *const Picture3 = get<platform::PictureBox>("Picture3");
+    platform::PictureBox *const Picture2 = get<platform::PictureBox>("Picture2");
+    QPushButton *const Command1 = get<QPushButton>("Command1");
+    platform::PictureBox *const Picture7 = get<platform::PictureBox>("Picture7");
+    platform::Label *const Label2 = get<platform::Label>("Label2");
+    platform::Label *const Label1 = get<platform::Label>("Label1");
+    platform::Label *const Label3 = get<platform::Label>("Label3");
+    platform::MenuItem *const mnuhelp = get<platform::MenuItem>("mnuhelp");
 
 signals:
     // Every visibility assignment of a layout switch, as it happens (also when nothing changes).

@@ -32,7 +32,7 @@ QString documentsFolder()
 }
 } // namespace
 
-excuseme::excuseme() : Form(platform::FrameKind::Thin, 5610, 4500)
+excuseme::excuseme() : FormWith(platform::FrameKind::Thin, 5610, 4500)
 {
     setWindowTitle(QString());
     setBackColor(platform::kWhite.colour());

@@ -34,7 +34,7 @@ inline constexpr std::array<platform::ControlRow, 7> kNoteControls{{
 // clang-format on
 
 // The note window: the lined-paper template with the five texts of the note laid over it.
-class excuseme : public platform::Form {
+class excuseme : public platform::FormWith<kNoteControls> {
     Q_OBJECT
 public:
     excuseme();
@@ -59,18 +59,17 @@ public:
     QString noteText() const;
 
 private:
-    platform::Controls<kNoteControls> controls_{*this};
     std::optional<platform::PrintOutcome> lastPrint_;
     QImage lastPage_; // what the last print sent, or would have sent
 
 public:
-    platform::Label *const lblDeskOf = controls_.get<platform::Label>("lblDeskOf");
-    platform::Label *const lblTo = controls_.get<platform::Label>("lblTo");
-    platform::Label *const lblFrom = controls_.get<platform::Label>("lblFrom");
-    platform::Label *const lblReason = controls_.get<platform::Label>("lblReason");
-    platform::Label *const lblSincerely = controls_.get<platform::Label>("lblSincerely");
-    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
-    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
+    platform::Label *const lblDeskOf = get<platform::Label>("lblDeskOf");
+    platform::Label *const lblTo = get<platform::Label>("lblTo");
+    platform::Label *const lblFrom = get<platform::Label>("lblFrom");
+    platform::Label *const lblReason = get<platform::Label>("lblReason");
+    platform::Label *const lblSincerely = get<platform::Label>("lblSincerely");
+    platform::DBPush *const DBPush1 = get<platform::DBPush>("DBPush1");
+    platform::DBPush *const DBPush2 = get<platform::DBPush>("DBPush2");
 };
 
 // The job title of the printed note.

@@ -40,23 +40,19 @@ inline constexpr std::array<platform::ControlRow, 8> kExcuseInfoControls{{
 // clang-format on
 
 // The excuse information dialog: whom the note excuses, to whom it goes, from whose desk.
-class frmExcuseInfo : public platform::Form {
+class frmExcuseInfo : public platform::FormWith<kExcuseInfoControls> {
     Q_OBJECT
 public:
     frmExcuseInfo();
 
-private:
-    platform::Controls<kExcuseInfoControls> controls_{*this};
-
-public:
-    platform::Label *const lblWhoFrom = controls_.get<platform::Label>("lblWhoFrom");
-    platform::TextBox *const txtWhoFrom = controls_.get<platform::TextBox>("txtWhoFrom");
-    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
-    platform::Label *const lblWhoTo = controls_.get<platform::Label>("lblWhoTo");
-    platform::TextBox *const txtTo = controls_.get<platform::TextBox>("txtTo");
-    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
-    platform::Label *const lblDesk = controls_.get<platform::Label>("lblDesk");
-    platform::TextBox *const txtDesk = controls_.get<platform::TextBox>("txtDesk");
+    platform::Label *const lblWhoFrom = get<platform::Label>("lblWhoFrom");
+    platform::TextBox *const txtWhoFrom = get<platform::TextBox>("txtWhoFrom");
+    platform::DBPush *const DBPush1 = get<platform::DBPush>("DBPush1");
+    platform::Label *const lblWhoTo = get<platform::Label>("lblWhoTo");
+    platform::TextBox *const txtTo = get<platform::TextBox>("txtTo");
+    platform::DBPush *const DBPush2 = get<platform::DBPush>("DBPush2");
+    platform::Label *const lblDesk = get<platform::Label>("lblDesk");
+    platform::TextBox *const txtDesk = get<platform::TextBox>("txtDesk");
 
 protected:
     void showEvent(QShowEvent *e) override;

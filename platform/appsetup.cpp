@@ -2,7 +2,7 @@
 
 #include "colours.h"
 #include "fonts.h"
-#include "layout.h"
+#include "picture.h"
 
 #include <QAccessible>
 #include <QApplication>
