@@ -102,18 +102,9 @@ void forEachWord(const QString &text, qsizetype begin, qsizetype end, std::optio
 
 } // namespace
 
-QStringList breakLines(const QString &text, const QFontMetricsF &fm, qreal width)
+QStringList breakLines(const QString &text, TextWidths &widths, qreal width)
 {
-    TextWidths widths(fm);
     QStringList lines;
-    for (QStringView line : breakLines(text, widths, width))
-        lines.append(line.toString());
-    return lines;
-}
-
-QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal width)
-{
-    QList<QStringView> lines;
     std::optional<QTextBoundaryFinder> chars; // made when a word first needs splitting
     const QStringView all(text);
     for (qsizetype begin = 0; begin <= text.size();) {
@@ -136,7 +127,7 @@ QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal wid
                     lineEnd = wordEnd;
                     return;
                 }
-                lines.append(all.sliced(lineBegin, lineEnd - lineBegin));
+                lines.append(all.sliced(lineBegin, lineEnd - lineBegin).toString());
                 blanks = blanks.mid(1); // taken by the break
             }
             // Blanks that start a line (a paragraph's own, or those carried by a break) indent it
@@ -148,7 +139,7 @@ QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal wid
             lineEnd = wordEnd;
             lineHasWord = true;
         });
-        lines.append(all.sliced(lineBegin, end - lineBegin));
+        lines.append(all.sliced(lineBegin, end - lineBegin).toString());
         begin = end + 1;
     }
     return lines;

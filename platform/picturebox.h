@@ -18,7 +18,6 @@ public:
     // Reads the picture now if it is still to be read.
     void prepare() const { picture(); }
     void setFramed(bool framed);
-    bool isFramed() const { return framed_; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
