@@ -67,7 +67,8 @@ frmExcuseInfo &Program::excuseInfo()
         excuseInfo_ = std::make_unique<frmExcuseInfo>();
         connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush1_Click(*this); });
         connect(excuseInfo_->DBPush2, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
-        connect(excuseInfo_.get(), &platform::Form::closeRequested, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
+        connect(excuseInfo_.get(), &platform::Form::closeRequested, this,
+                [this] { frmExcuseInfo_DBPush2_Click(*this); });
         named(*excuseInfo_, QStringLiteral("frmExcuseInfo"));
     }
     return *excuseInfo_;

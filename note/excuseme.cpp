@@ -93,8 +93,9 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
         const QString problem = platform::savePagePdf(page, path, kNotePdfTitle);
         if (problem.isEmpty())
             return;
-        QMessageBox::warning(&parent, kTitle,
-                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), problem));
+        QMessageBox::warning(
+            &parent, kTitle,
+            QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), problem));
     }
 }
 

@@ -7,8 +7,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QIconEngine>
-#include <QPointer>
 #include <QPalette>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QToolTip>
 

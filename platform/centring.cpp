@@ -122,7 +122,7 @@ private:
         const FramePlacer *left = nullptr;
         for (QWidget *t : QApplication::topLevelWidgets()) {
             const FramePlacer *p = find(t);
-            // NOLINTNEXTLINE(bugprone-unchecked-optional-access): `left` is only ever a placer that was hidden
+            // NOLINTNEXTLINE(bugprone-unchecked-optional-access): `left` is always a placer hidden before
             if (p && p != this && p->hiddenAt_ && (!left || *p->hiddenAt_ > *left->hiddenAt_))
                 left = p;
         }

@@ -115,7 +115,8 @@ QStringList breakLines(const QString &text, TextWidths &widths, qreal width)
         qsizetype lineBegin = begin, lineEnd = begin, previousEnd = begin;
         qreal lineWidth = 0;
         bool lineHasWord = false;
-        forEachWord(text, begin, end, chars, widths, width, [&](qsizetype wordBegin, qsizetype wordEnd, qreal wordWidth) {
+        forEachWord(text, begin, end, chars, widths, width,
+                    [&](qsizetype wordBegin, qsizetype wordEnd, qreal wordWidth) {
             QStringView blanks = all.sliced(previousEnd, wordBegin - previousEnd);
             previousEnd = wordEnd;
             if (lineHasWord) {
