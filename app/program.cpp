@@ -4,7 +4,7 @@
 #include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/layout.h"
+#include "platform/picture.h"
 #include "platform/trace.h"
 
 #include <QApplication>
@@ -67,7 +67,8 @@ frmExcuseInfo &Program::excuseInfo()
         excuseInfo_ = std::make_unique<frmExcuseInfo>();
         connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush1_Click(*this); });
         connect(excuseInfo_->DBPush2, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
-        connect(excuseInfo_.get(), &platform::Form::closeRequested, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
+        connect(excuseInfo_.get(), &platform::Form::closeRequested, this,
+                [this] { frmExcuseInfo_DBPush2_Click(*this); });
         named(*excuseInfo_, QStringLiteral("frmExcuseInfo"));
     }
     return *excuseInfo_;

@@ -25,7 +25,6 @@ public:
     frmHelp &help() override;
     frmExcuseInfo &excuseInfo() override;
     excuseme &note() override;
-    bool helpExists() const { return bool(help_); }
 
     // What the Make Excuses request keeps from one request to the next.
     const ExcuseTable &excuses() const { return excuses_; }

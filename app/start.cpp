@@ -25,5 +25,5 @@ int main(int argc, char **argv)
     program.start();
     // Asked to end from outside, the program leaves as it does on Exit.
     platform::onEndSignals([&program] { program.DBPush1_Click(); });
-    return app.exec();
+    return QApplication::exec();
 }

@@ -40,14 +40,20 @@ constexpr int kFramesPerRequest = 11;
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget *w) { w->installEventFilter(this); }
-    void arm() { armed_ = true, painted_ = false; }
+    void arm()
+    {
+        armed_ = true;
+        painted_ = false;
+    }
     bool painted() const { return painted_; }
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (armed_ && e->type() == QEvent::Paint)
-            painted_ = true, armed_ = false;
+        if (armed_ && e->type() == QEvent::Paint) {
+            painted_ = true;
+            armed_ = false;
+        }
         return false;
     }
 

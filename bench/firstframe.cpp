@@ -120,7 +120,8 @@ struct Watcher {
             return p;
         const int bytes = xcb_get_image_data_length(r);
         if (r->depth >= 24 && bytes >= int(w) * h * 4) {
-            p.width = w, p.height = h;
+            p.width = w;
+            p.height = h;
             p.pixels.resize(size_t(w) * h);
             const uint8_t *d = xcb_get_image_data(r);
             const size_t stride = size_t(bytes) / h;
@@ -136,8 +137,10 @@ struct Watcher {
 
     void take(xcb_window_t w, double createdAt, double mappedAt)
     {
-        if (windows.empty())
-            createdMs = createdAt, mappedMs = mappedAt;
+        if (windows.empty()) {
+            createdMs = createdAt;
+            mappedMs = mappedAt;
+        }
         windows.push_back(w);
     }
 
@@ -333,8 +336,10 @@ int main(int argc, char **argv)
                 break;
             continue;
         }
-        if (now != last)
-            last = std::move(now), lastChange = got;
+        if (now != last) {
+            last = std::move(now);
+            lastChange = got;
+        }
         const bool markerDone = marker.empty() || (markerMs >= 0 && got - markerMs > kSettleAfterMarkerMs);
         if (markerDone && got - lastChange > kSettleMs) {
             save(savePath, last);

@@ -7,7 +7,7 @@
 
 namespace fib {
 
-frmHelp::frmHelp() : Form(platform::FrameKind::Thin, 7200, 4410)
+frmHelp::frmHelp() : FormWith(platform::FrameKind::Thin, 7200, 4410)
 {
     setWindowTitle(QString());
     setBackColor(platform::kLightGrey.colour());

@@ -12,6 +12,7 @@ class Windows;
 
 inline constexpr platform::Bgr kHelpBandRed{0x00404080};
 
+// clang-format off
 inline constexpr std::array<platform::ControlRow, 11> kHelpControls{{
     {.name = "lblHelp", .kind = platform::Kind::TextLabel, .box = {0, 0, 7215, 375}, .caption = "Help On Fibwright 1.23",
      .back = platform::Bgr{0x00800000}, .fore = platform::kWhite, .font = {platform::kSansSerif, 12, platform::Bold},
@@ -44,29 +45,26 @@ inline constexpr std::array<platform::ControlRow, 11> kHelpControls{{
      .caption = " Vendor      Version", .picture = "fibwright.ico", .back = platform::kLightGrey,
      .fore = kHelpBandRed},
 }};
+// clang-format on
 
 // The help window: the four buttons of the main window, each with a sentence about it.
-class frmHelp : public platform::Form {
+class frmHelp : public platform::FormWith<kHelpControls> {
     Q_OBJECT
 public:
     frmHelp();
     void Form_Load();
 
-private:
-    platform::Controls<kHelpControls> controls_{*this};
-
-public:
-    platform::Label *const lblHelp = controls_.get<platform::Label>("lblHelp");
-    platform::Label *const Label1 = controls_.get<platform::Label>("Label1");
-    platform::PictureBox *const imgExit = controls_.get<platform::PictureBox>("imgExit");
-    platform::Label *const lblExit = controls_.get<platform::Label>("lblExit");
-    platform::PictureBox *const imgReveal = controls_.get<platform::PictureBox>("imgReveal");
-    platform::Label *const lblReveal = controls_.get<platform::Label>("lblReveal");
-    platform::PictureBox *const imgPrinter = controls_.get<platform::PictureBox>("imgPrinter");
-    platform::Label *const lblPrinter = controls_.get<platform::Label>("lblPrinter");
-    platform::PictureBox *const imgAbout = controls_.get<platform::PictureBox>("imgAbout");
-    platform::Label *const lblAbout = controls_.get<platform::Label>("lblAbout");
-    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
+    platform::Label *const lblHelp = get<platform::Label>("lblHelp");
+    platform::Label *const Label1 = get<platform::Label>("Label1");
+    platform::PictureBox *const imgExit = get<platform::PictureBox>("imgExit");
+    platform::Label *const lblExit = get<platform::Label>("lblExit");
+    platform::PictureBox *const imgReveal = get<platform::PictureBox>("imgReveal");
+    platform::Label *const lblReveal = get<platform::Label>("lblReveal");
+    platform::PictureBox *const imgPrinter = get<platform::PictureBox>("imgPrinter");
+    platform::Label *const lblPrinter = get<platform::Label>("lblPrinter");
+    platform::PictureBox *const imgAbout = get<platform::PictureBox>("imgAbout");
+    platform::Label *const lblAbout = get<platform::Label>("lblAbout");
+    platform::DBPush *const DBPush1 = get<platform::DBPush>("DBPush1");
 };
 
 // The Help command of the main window, and the help window's return button.

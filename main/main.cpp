@@ -8,7 +8,7 @@
 
 namespace fib {
 
-Main::Main() : Form(platform::FrameKind::Titled, 3630, 4230)
+Main::Main() : FormWith(platform::FrameKind::Titled, 3630, 4230)
 {
     setWindowTitle(QStringLiteral("Fibwright 1.23"));
     setBackColor(platform::kLightGrey.colour());

@@ -13,6 +13,7 @@
 namespace fib {
 
 // The controls of the main window in the order the window creates them.
+// clang-format off
 inline constexpr std::array<platform::ControlRow, 14> kMainControls{{
     {.name = "Picture1", .kind = platform::Kind::PictureHolder, .box = {285, 4725, 675, 585}, .shown = false, .tab = 4,
      .picture = "balloon.bmp"},
@@ -44,13 +45,14 @@ inline constexpr std::array<platform::ControlRow, 14> kMainControls{{
      .back = platform::kDarkGrey, .fore = platform::kBlack, .framed = true},
     {.name = "mnuhelp", .kind = platform::Kind::MenuItem, .caption = "&Help"},
 }};
+// clang-format on
 
 // What the commands write into the balloon (the start-up text above has two exclamation marks).
 inline const QString kPromptText = QStringLiteral("Go Ahead, Make An Excuse!");
 
 // The main window: the cartoon face with its speech balloon, the button row, the publisher
 // label and the Help menu. Its controls keep their design names.
-class Main : public platform::Form {
+class Main : public platform::FormWith<kMainControls> {
     Q_OBJECT
 public:
     Main();
@@ -70,24 +72,20 @@ public:
     // home layout, where it changes nothing on screen.
     void copyExcuse();
 
-private:
-    platform::Controls<kMainControls> controls_{*this};
-
-public:
-    platform::PictureBox *const Picture1 = controls_.get<platform::PictureBox>("Picture1");
-    platform::DBPush *const DBPush4 = controls_.get<platform::DBPush>("DBPush4");
-    platform::DBPush *const DBPush3 = controls_.get<platform::DBPush>("DBPush3");
-    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
-    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
-    platform::DBTTip *const DBTTip1 = controls_.get<platform::DBTTip>("DBTTip1");
-    platform::PictureBox *const Picture3 = controls_.get<platform::PictureBox>("Picture3");
-    platform::PictureBox *const Picture2 = controls_.get<platform::PictureBox>("Picture2");
-    QPushButton *const Command1 = controls_.get<QPushButton>("Command1");
-    platform::PictureBox *const Picture7 = controls_.get<platform::PictureBox>("Picture7");
-    platform::Label *const Label2 = controls_.get<platform::Label>("Label2");
-    platform::Label *const Label1 = controls_.get<platform::Label>("Label1");
-    platform::Label *const Label3 = controls_.get<platform::Label>("Label3");
-    platform::MenuItem *const mnuhelp = controls_.get<platform::MenuItem>("mnuhelp");
+    platform::PictureBox *const Picture1 = get<platform::PictureBox>("Picture1");
+    platform::DBPush *const DBPush4 = get<platform::DBPush>("DBPush4");
+    platform::DBPush *const DBPush3 = get<platform::DBPush>("DBPush3");
+    platform::DBPush *const DBPush2 = get<platform::DBPush>("DBPush2");
+    platform::DBPush *const DBPush1 = get<platform::DBPush>("DBPush1");
+    platform::DBTTip *const DBTTip1 = get<platform::DBTTip>("DBTTip1");
+    platform::PictureBox *const Picture3 = get<platform::PictureBox>("Picture3");
+    platform::PictureBox *const Picture2 = get<platform::PictureBox>("Picture2");
+    QPushButton *const Command1 = get<QPushButton>("Command1");
+    platform::PictureBox *const Picture7 = get<platform::PictureBox>("Picture7");
+    platform::Label *const Label2 = get<platform::Label>("Label2");
+    platform::Label *const Label1 = get<platform::Label>("Label1");
+    platform::Label *const Label3 = get<platform::Label>("Label3");
+    platform::MenuItem *const mnuhelp = get<platform::MenuItem>("mnuhelp");
 
 signals:
     // Every visibility assignment of a layout switch, as it happens (also when nothing changes).

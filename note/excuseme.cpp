@@ -31,7 +31,7 @@ QString documentsFolder()
 }
 } // namespace
 
-excuseme::excuseme() : Form(platform::FrameKind::Thin, 5610, 4500)
+excuseme::excuseme() : FormWith(platform::FrameKind::Thin, 5610, 4500)
 {
     setWindowTitle(QString());
     setBackColor(platform::kWhite.colour());
@@ -92,8 +92,9 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
         const QString problem = platform::savePagePdf(page, path, kNotePdfTitle);
         if (problem.isEmpty())
             return;
-        QMessageBox::warning(&parent, kTitle,
-                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), problem));
+        QMessageBox::warning(
+            &parent, kTitle,
+            QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), problem));
     }
 }
 

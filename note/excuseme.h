@@ -14,6 +14,7 @@ class Windows;
 // The cursive face of the note's labels.
 inline constexpr platform::LayoutFont kScriptFont{platform::kScript, 24, platform::Bold};
 
+// clang-format off
 inline constexpr std::array<platform::ControlRow, 7> kNoteControls{{
     {.name = "lblDeskOf", .kind = platform::Kind::TextLabel, .box = {2595, 60, 2970, 255}, .caption = "lblDeskOf",
      .back = platform::kWhite, .font = {platform::kSansSerif, 9.75, platform::Bold | platform::Underline}},
@@ -30,9 +31,10 @@ inline constexpr std::array<platform::ControlRow, 7> kNoteControls{{
     {.name = "DBPush2", .kind = platform::Kind::PictureButton, .box = {480, 4230, 435, 255}, .tab = 4, .caption = "Bye",
      .back = platform::kLightGrey, .fore = platform::Bgr{0x000000C0}, .font = platform::kRegularFont},
 }};
+// clang-format on
 
 // The note window: the lined-paper template with the five texts of the note laid over it.
-class excuseme : public platform::Form {
+class excuseme : public platform::FormWith<kNoteControls> {
     Q_OBJECT
 public:
     excuseme();
@@ -57,18 +59,17 @@ public:
     QString noteText() const;
 
 private:
-    platform::Controls<kNoteControls> controls_{*this};
     std::optional<platform::PrintOutcome> lastPrint_;
     QImage lastPage_; // what the last print sent, or would have sent
 
 public:
-    platform::Label *const lblDeskOf = controls_.get<platform::Label>("lblDeskOf");
-    platform::Label *const lblTo = controls_.get<platform::Label>("lblTo");
-    platform::Label *const lblFrom = controls_.get<platform::Label>("lblFrom");
-    platform::Label *const lblReason = controls_.get<platform::Label>("lblReason");
-    platform::Label *const lblSincerely = controls_.get<platform::Label>("lblSincerely");
-    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
-    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
+    platform::Label *const lblDeskOf = get<platform::Label>("lblDeskOf");
+    platform::Label *const lblTo = get<platform::Label>("lblTo");
+    platform::Label *const lblFrom = get<platform::Label>("lblFrom");
+    platform::Label *const lblReason = get<platform::Label>("lblReason");
+    platform::Label *const lblSincerely = get<platform::Label>("lblSincerely");
+    platform::DBPush *const DBPush1 = get<platform::DBPush>("DBPush1");
+    platform::DBPush *const DBPush2 = get<platform::DBPush>("DBPush2");
 };
 
 // The job title of the printed note.

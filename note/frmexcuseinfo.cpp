@@ -7,7 +7,7 @@
 
 namespace fib {
 
-frmExcuseInfo::frmExcuseInfo() : Form(platform::FrameKind::Titled, 3120, 2760)
+frmExcuseInfo::frmExcuseInfo() : FormWith(platform::FrameKind::Titled, 3120, 2760)
 {
     setWindowTitle(QStringLiteral("Excuse Information"));
     setBackColor(platform::kLightGrey.colour());

@@ -13,6 +13,7 @@ class Windows;
 inline constexpr int kNameLength = 20;
 inline constexpr platform::Bgr kQuestionYellow{0x0080FFFF};
 
+// clang-format off
 inline constexpr std::array<platform::ControlRow, 8> kExcuseInfoControls{{
     {.name = "lblWhoFrom", .kind = platform::Kind::TextLabel, .box = {0, 0, 3135, 255}, .caption = "This Note Excuses:",
      .back = kQuestionYellow, .fore = platform::kBlack, .font = platform::kRegularFont, .framed = true,
@@ -36,25 +37,22 @@ inline constexpr std::array<platform::ControlRow, 8> kExcuseInfoControls{{
     {.name = "txtDesk", .kind = platform::Kind::TextBox, .box = {0, 2400, 3135, 375}, .tab = 2,
      .font = platform::kRegularFont, .maxLength = kNameLength},
 }};
+// clang-format on
 
 // The excuse information dialog: whom the note excuses, to whom it goes, from whose desk.
-class frmExcuseInfo : public platform::Form {
+class frmExcuseInfo : public platform::FormWith<kExcuseInfoControls> {
     Q_OBJECT
 public:
     frmExcuseInfo();
 
-private:
-    platform::Controls<kExcuseInfoControls> controls_{*this};
-
-public:
-    platform::Label *const lblWhoFrom = controls_.get<platform::Label>("lblWhoFrom");
-    platform::TextBox *const txtWhoFrom = controls_.get<platform::TextBox>("txtWhoFrom");
-    platform::DBPush *const DBPush1 = controls_.get<platform::DBPush>("DBPush1");
-    platform::Label *const lblWhoTo = controls_.get<platform::Label>("lblWhoTo");
-    platform::TextBox *const txtTo = controls_.get<platform::TextBox>("txtTo");
-    platform::DBPush *const DBPush2 = controls_.get<platform::DBPush>("DBPush2");
-    platform::Label *const lblDesk = controls_.get<platform::Label>("lblDesk");
-    platform::TextBox *const txtDesk = controls_.get<platform::TextBox>("txtDesk");
+    platform::Label *const lblWhoFrom = get<platform::Label>("lblWhoFrom");
+    platform::TextBox *const txtWhoFrom = get<platform::TextBox>("txtWhoFrom");
+    platform::DBPush *const DBPush1 = get<platform::DBPush>("DBPush1");
+    platform::Label *const lblWhoTo = get<platform::Label>("lblWhoTo");
+    platform::TextBox *const txtTo = get<platform::TextBox>("txtTo");
+    platform::DBPush *const DBPush2 = get<platform::DBPush>("DBPush2");
+    platform::Label *const lblDesk = get<platform::Label>("lblDesk");
+    platform::TextBox *const txtDesk = get<platform::TextBox>("txtDesk");
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -2,7 +2,7 @@
 
 #include "colours.h"
 #include "fonts.h"
-#include "layout.h"
+#include "picture.h"
 #include "textbox.h"
 
 #include <QApplication>
@@ -11,10 +11,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QTextLayout>
-#include <QTextDocument>
-#include <QPointer>
 #include <QPalette>
+#include <QPointer>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QStyleFactory>
 #include <QToolTip>
 #include <QtMath>
@@ -57,8 +57,10 @@ public:
 private:
     const QIcon &icon()
     {
-        if (!made_ && style_)
-            icon_ = style_->standardIcon(which_), made_ = true;
+        if (!made_ && style_) {
+            icon_ = style_->standardIcon(which_);
+            made_ = true;
+        }
         return icon_;
     }
 
@@ -241,10 +243,10 @@ void DisplayRequired::release()
         qt_message_output(m.type, m.context(), m.text);
 }
 
-void setupApplication(QApplication &app)
+void setupApplication(QApplication &)
 {
     installFontSubstitutions();
-    app.setStyle(new ProgramStyle);
+    QApplication::setStyle(new ProgramStyle);
 
     const QColor grey = kLightGrey.colour(), darkGrey = kDarkGrey.colour();
     QPalette pal(grey);
@@ -259,8 +261,8 @@ void setupApplication(QApplication &app)
     pal.setColor(QPalette::Disabled, QPalette::WindowText, darkGrey);
     pal.setColor(QPalette::Disabled, QPalette::ButtonText, darkGrey);
     pal.setColor(QPalette::Disabled, QPalette::Text, darkGrey);
-    app.setPalette(pal);
-    app.setFont(toFont(kRegularFont));
+    QApplication::setPalette(pal);
+    QApplication::setFont(toFont(kRegularFont));
 
     // The tooltip panel: black text on light yellow with a thin black frame.
     QPalette tip = pal;

@@ -46,7 +46,8 @@ private:
     std::thread thread_;
 };
 
-// Once QApplication exists: the program's style, the classic colour scheme, fonts and the tooltip panel.
+// Once QApplication exists (`app` says so: what is set is the whole application's): the program's
+// style, the classic colour scheme, fonts and the tooltip panel.
 void setupApplication(QApplication &app);
 
 // While it is held, a platform plugin that cannot open its display ends the program with status 1

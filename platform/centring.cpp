@@ -122,6 +122,7 @@ private:
         const FramePlacer *left = nullptr;
         for (QWidget *t : QApplication::topLevelWidgets()) {
             const FramePlacer *p = find(t);
+            // NOLINTNEXTLINE(bugprone-unchecked-optional-access): `left` is always a placer hidden before
             if (p && p != this && p->hiddenAt_ && (!left || *p->hiddenAt_ > *left->hiddenAt_))
                 left = p;
         }
@@ -163,7 +164,7 @@ private:
         // while it mapped the window (fluxbox, under load, around the frameless note).
         if (everShown_ && !lastSeen_ && w_.frameGeometry().size() != w_.size()) {
             const QMargins seen = seenFrame();
-            if (ratio_ == 1 || !onX11())
+            if (qFuzzyCompare(ratio_, 1.0) || !onX11())
                 return seen;
             // Qt keeps the frame in whole layout pixels, which at this ratio rounds a 1-px edge; the
             // window manager's own figures are exact. While the window is withdrawn they read zero

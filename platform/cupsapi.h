@@ -13,34 +13,35 @@ namespace platform::cups {
 // Every libcups function that printing calls. Each member of Api keeps the library's name and
 // takes its type from the library's own declaration in cups.h, so a call through it is checked
 // as a direct call would be.
-#define FIB_CUPS_FUNCTIONS(F)                                                                      \
-    F(cupsServer)                                                                                  \
-    F(ippPort)                                                                                     \
-    F(cupsEncryption)                                                                              \
-    F(httpConnect2)                                                                                \
-    F(httpSetTimeout)                                                                              \
-    F(httpClose)                                                                                   \
-    F(ippNewRequest)                                                                               \
-    F(ippDelete)                                                                                   \
-    F(ippAddString)                                                                                \
-    F(ippAddStrings)                                                                               \
-    F(ippFindAttribute)                                                                            \
-    F(ippGetString)                                                                                \
-    F(ippGetCollection)                                                                            \
-    F(ippGetInteger)                                                                               \
-    F(cupsDoRequest)                                                                               \
-    F(cupsLastError)                                                                               \
-    F(cupsLastErrorString)                                                                         \
-    F(cupsGetNamedDest)                                                                            \
-    F(cupsFreeDests)                                                                               \
-    F(cupsGetOption)                                                                               \
-    F(cupsCreateJob)                                                                               \
-    F(cupsStartDocument)                                                                           \
-    F(cupsWriteRequestData)                                                                        \
-    F(cupsFinishDocument)                                                                          \
+#define FIB_CUPS_FUNCTIONS(F)                                                                                          \
+    F(cupsServer)                                                                                                      \
+    F(ippPort)                                                                                                         \
+    F(cupsEncryption)                                                                                                  \
+    F(httpConnect2)                                                                                                    \
+    F(httpSetTimeout)                                                                                                  \
+    F(httpClose)                                                                                                       \
+    F(ippNewRequest)                                                                                                   \
+    F(ippDelete)                                                                                                       \
+    F(ippAddString)                                                                                                    \
+    F(ippAddStrings)                                                                                                   \
+    F(ippFindAttribute)                                                                                                \
+    F(ippGetString)                                                                                                    \
+    F(ippGetCollection)                                                                                                \
+    F(ippGetInteger)                                                                                                   \
+    F(cupsDoRequest)                                                                                                   \
+    F(cupsLastError)                                                                                                   \
+    F(cupsLastErrorString)                                                                                             \
+    F(cupsGetNamedDest)                                                                                                \
+    F(cupsFreeDests)                                                                                                   \
+    F(cupsGetOption)                                                                                                   \
+    F(cupsCreateJob)                                                                                                   \
+    F(cupsStartDocument)                                                                                               \
+    F(cupsWriteRequestData)                                                                                            \
+    F(cupsFinishDocument)                                                                                              \
     F(cupsCancelJob2)
 
 struct Api {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is a name here, never an expression
 #define FIB_CUPS_MEMBER(name) decltype(&::name) name = nullptr;
     FIB_CUPS_FUNCTIONS(FIB_CUPS_MEMBER)
 #undef FIB_CUPS_MEMBER

@@ -28,11 +28,11 @@ Library openLibrary()
         lib.problem = loaderError("libcups.so.2 could not be loaded");
         return lib;
     }
-#define FIB_CUPS_LOOK_UP(name)                                                                     \
-    lib.api.name = reinterpret_cast<decltype(lib.api.name)>(dlsym(handle, #name));                \
-    if (!lib.api.name) {                                                                           \
-        lib.problem = loaderError("libcups.so.2 has no " #name);                                   \
-        return lib;                                                                                \
+#define FIB_CUPS_LOOK_UP(name)                                                                                         \
+    lib.api.name = reinterpret_cast<decltype(lib.api.name)>(dlsym(handle, #name));                                     \
+    if (!lib.api.name) {                                                                                               \
+        lib.problem = loaderError("libcups.so.2 has no " #name);                                                       \
+        return lib;                                                                                                    \
     }
     FIB_CUPS_FUNCTIONS(FIB_CUPS_LOOK_UP)
 #undef FIB_CUPS_LOOK_UP

@@ -33,7 +33,7 @@ void onEndSignals(std::function<void()> end)
         notifier->setEnabled(false); // once is enough; the program is on its way out
         end();
     });
-    struct sigaction sa {};
+    struct sigaction sa{};
     sa.sa_handler = wake;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

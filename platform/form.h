@@ -35,7 +35,6 @@ public:
 
     // Closes the window for good; the object stays until the program ends.
     void destroyWindow();
-    bool isWindowDestroyed() const { return destroyed_; }
 
     // The client area as it is on screen (at the screen's device pixel ratio).
     QImage grabClient();

@@ -46,7 +46,8 @@ QStringList Label::lines() const
 {
     if (!wordWrap())
         return text().split(QLatin1Char('\n'));
-    return breakLines(text(), QFontMetricsF(font()), contentsRect().width());
+    TextWidths widths{QFontMetricsF(font())}; // for this break only
+    return breakLines(text(), widths, contentsRect().width());
 }
 
 LineMetrics Label::metrics() const

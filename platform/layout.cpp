@@ -5,43 +5,19 @@
 #include "form.h"
 #include "label.h"
 #include "menuitem.h"
+#include "picture.h"
 #include "picturebox.h"
 #include "textbox.h"
 #include "twips.h"
 
-#include <QIcon>
-#include <QImageReader>
 #include <QPushButton>
 #include <algorithm>
 
 namespace platform {
 
-QString toQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-QPixmap readPicture(const QString &path)
-{
-    // An icon is shown at its own 32 x 32 size, with its transparent parts.
-    if (path.endsWith(QLatin1String(".ico")))
-        return QIcon(path).pixmap(32, 32);
-    // Read as BMP by Qt's own reader: told the format and not to guess, Qt loads no image plugin
-    // to ask whether it knows the file better.
-    QImageReader reader(path, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImageReader(&reader);
-}
-
-QImage readIconImage(const QString &resource)
-{
-    // Read as ICO by its plugin alone: neither the icon engines nor the other image plugins are
-    // loaded to ask whether they know the file.
-    QImageReader reader(resource, "ico");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
-
-QIcon readIcon(const QString &resource) { return QIcon(QPixmap::fromImage(readIconImage(resource))); }
-
 namespace {
+
+QString toQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 QString resourceOf(const ControlRow &row) { return QStringLiteral(":/") + toQString(row.picture); }
 
@@ -63,7 +39,10 @@ QObject *make(Form &form, const ControlRow &row)
     case Kind::PictureHolder:
     case Kind::PictureBox:
     case Kind::ImageBox: {
-        auto *box = new PictureBox(client);
+        // The three kinds are one type of control.
+        static_assert(std::is_same_v<ControlOf<Kind::PictureHolder>, ControlOf<Kind::PictureBox>>);
+        static_assert(std::is_same_v<ControlOf<Kind::ImageBox>, ControlOf<Kind::PictureBox>>);
+        auto *box = new ControlOf<Kind::PictureBox>(client);
         // A hidden picture is not on the window's first frame: it is read when it is first
         // painted or asked for (a holder's talking frame at the first excuse, in a fraction of
         // a millisecond), so that a start holds only the pictures it shows.
@@ -75,7 +54,7 @@ QObject *make(Form &form, const ControlRow &row)
         return box;
     }
     case Kind::PictureButton: {
-        auto *button = new DBPush(client);
+        auto *button = new ControlOf<Kind::PictureButton>(client);
         button->setCaption(toQString(row.caption));
         button->setTag(toQString(row.tag));
         if (!row.picture.empty())
@@ -89,9 +68,9 @@ QObject *make(Form &form, const ControlRow &row)
         return button;
     }
     case Kind::TooltipControl:
-        return new DBTTip(client);
+        return new ControlOf<Kind::TooltipControl>(client);
     case Kind::PushButton: {
-        auto *button = new QPushButton(toQString(row.caption), client);
+        auto *button = new ControlOf<Kind::PushButton>(toQString(row.caption), client);
         button->setFont(toFont(row.font));
         setColour(button, QPalette::Button, row.back);
         setColour(button, QPalette::ButtonText, row.fore);
@@ -99,7 +78,7 @@ QObject *make(Form &form, const ControlRow &row)
         return button;
     }
     case Kind::TextLabel: {
-        auto *label = new Label(client);
+        auto *label = new ControlOf<Kind::TextLabel>(client);
         label->setCaption(toQString(row.caption));
         label->setFont(toFont(row.font));
         setColour(label, QPalette::Window, row.back);
@@ -110,7 +89,7 @@ QObject *make(Form &form, const ControlRow &row)
         return label;
     }
     case Kind::TextBox: {
-        auto *box = new TextBox(client);
+        auto *box = new ControlOf<Kind::TextBox>(client);
         box->setFont(toFont(row.font));
         setColour(box, QPalette::Base, row.back);
         setColour(box, QPalette::Text, row.fore);
@@ -119,7 +98,7 @@ QObject *make(Form &form, const ControlRow &row)
         return box;
     }
     case Kind::MenuItem:
-        return new MenuItem(form.menuBar(), toQString(row.caption));
+        return new ControlOf<Kind::MenuItem>(form.menuBar(), toQString(row.caption));
     }
     return nullptr;
 }

@@ -1,20 +1,79 @@
 #pragma once
 #include "colours.h"
 #include "fonts.h"
+#include "form.h"
 
-#include <QIcon>
-#include <QImage>
-#include <QObject>
-#include <QPixmap>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-namespace platform {
-class Form;
+class QPushButton;
 
-enum class Kind { PictureHolder, PictureButton, TooltipControl, PushButton, PictureBox, ImageBox, TextLabel, TextBox, MenuItem };
+namespace platform {
+class DBPush;
+class DBTTip;
+class Label;
+class MenuItem;
+class PictureBox;
+class TextBox;
+
+enum class Kind {
+    PictureHolder,
+    PictureButton,
+    TooltipControl,
+    PushButton,
+    PictureBox,
+    ImageBox,
+    TextLabel,
+    TextBox,
+    MenuItem,
+};
+
+// The C++ type of each kind of control: what the window builds for a row of that kind.
+template <Kind>
+struct ControlType;
+// clang-format off
+template <> struct ControlType<Kind::PictureHolder> { using type = PictureBox; };
+template <> struct ControlType<Kind::PictureButton> { using type = DBPush; };
+template <> struct ControlType<Kind::TooltipControl> { using type = DBTTip; };
+template <> struct ControlType<Kind::PushButton> { using type = QPushButton; };
+template <> struct ControlType<Kind::PictureBox> { using type = PictureBox; };
+template <> struct ControlType<Kind::ImageBox> { using type = PictureBox; };
+template <> struct ControlType<Kind::TextLabel> { using type = Label; };
+template <> struct ControlType<Kind::TextBox> { using type = TextBox; };
+template <> struct ControlType<Kind::MenuItem> { using type = MenuItem; };
+// clang-format on
+template <Kind K>
+using ControlOf = typename ControlType<K>::type;
+
+// Whether a control of kind `kind` is a T.
+template <class T>
+constexpr bool isKindOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::PictureHolder:
+        return std::is_same_v<T, ControlOf<Kind::PictureHolder>>;
+    case Kind::PictureButton:
+        return std::is_same_v<T, ControlOf<Kind::PictureButton>>;
+    case Kind::TooltipControl:
+        return std::is_same_v<T, ControlOf<Kind::TooltipControl>>;
+    case Kind::PushButton:
+        return std::is_same_v<T, ControlOf<Kind::PushButton>>;
+    case Kind::PictureBox:
+        return std::is_same_v<T, ControlOf<Kind::PictureBox>>;
+    case Kind::ImageBox:
+        return std::is_same_v<T, ControlOf<Kind::ImageBox>>;
+    case Kind::TextLabel:
+        return std::is_same_v<T, ControlOf<Kind::TextLabel>>;
+    case Kind::TextBox:
+        return std::is_same_v<T, ControlOf<Kind::TextBox>>;
+    case Kind::MenuItem:
+        return std::is_same_v<T, ControlOf<Kind::MenuItem>>;
+    }
+    return false;
+}
 enum class Align { Left, Centre };
 
 inline constexpr int kNoTab = -1;
@@ -63,39 +122,39 @@ consteval std::size_t rowOf(std::span<const ControlRow> rows, std::string_view n
     throw "no control of this name in the window's table";
 }
 
-// The controls of one window built from its table `Table`, reached by name:
-//   Controls<kMainControls> c{form};  c.get<DBPush>("DBPush4")
-// The name is looked up when the program is compiled, the type checked when the window is built.
+// A window built from its table `Table`: the form, then every control of the table, reached by
+// name and type:
+//   class Main : public FormWith<kMainControls> { ... DBPush *const DBPush4 = get<DBPush>("DBPush4"); };
+// The controls are built by this base before any member of the window that reads them, and both
+// the name and the type are checked when the program is compiled: a name that is not in the table,
+// or a type that is not its row's kind, stops the build.
 template <const auto &Table>
-class Controls {
+class FormWith : public Form {
 public:
-    struct Name {
+    template <class T>
+    struct Control {
         std::size_t row;
-        consteval Name(const char *name) : row(rowOf(Table, name)) {}
+        consteval Control(const char *name) : row(rowOf(Table, name))
+        {
+            if (!isKindOf<T>(Table[row].kind))
+                throw "the control of this name is of another type";
+        }
     };
 
-    explicit Controls(Form &form) : built_(buildControls(form, Table)) {}
-
     template <class T>
-    T *get(Name name) const
+    T *get(std::type_identity_t<Control<T>> control) const
     {
-        auto *control = qobject_cast<T *>(built_[name.row]);
-        if (!control)
-            qFatal("control %s is not of the type asked for", Table[name.row].name.data());
-        return control;
+        return static_cast<T *>(built_[control.row]);
+    }
+
+protected:
+    FormWith(FrameKind frame, int clientWidthTwips, int clientHeightTwips)
+        : Form(frame, clientWidthTwips, clientHeightTwips), built_(buildControls(*this, Table))
+    {
     }
 
 private:
-    std::vector<QObject *> built_;
+    const std::vector<QObject *> built_;
 };
-
-QString toQString(std::string_view s);
-
-// A picture of the program's resources (":/name.bmp", ":/name.ico"), as a control shows it.
-QPixmap readPicture(const QString &resource);
-// An icon of the program's resources, as a window's title bar shows it.
-QIcon readIcon(const QString &resource);
-// Its image, on any thread; read once, it leaves the image plugin loaded for the next time.
-QImage readIconImage(const QString &resource);
 
 } // namespace platform

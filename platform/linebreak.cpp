@@ -33,7 +33,7 @@ void splitWord(const QString &text, qsizetype begin, qsizetype end, qreal wordWi
     // The first piece's length is guessed from the word's width, each next one's from the one
     // before; the search steps out from the guess, doubling, then halves, so that a good guess
     // costs two measures. It takes a piece to be at least as wide as any piece it starts with.
-    qsizetype guess = std::max<qsizetype>(1, qsizetype(n * width / wordWidth));
+    qsizetype guess = std::max<qsizetype>(1, qsizetype(qreal(n) * width / wordWidth));
     for (qsizetype first = 0; first < n;) {
         const auto measure = [&](qsizetype last) {
             return widths.run(all.sliced(bounds[first], bounds[last] - bounds[first]));
@@ -59,13 +59,15 @@ void splitWord(const QString &text, qsizetype begin, qsizetype end, qreal wordWi
             hi = lo + 1; // a character wider than a line is a piece of its own
         }
         if (hi > n) {
+            // NOLINTNEXTLINE(bugprone-infinite-loop): fits() moves lo or hi
             for (qsizetype step = 1; hi > n && lo < n; step *= 2)
                 fits(std::min(lo + step, n));
         } else {
+            // NOLINTNEXTLINE(bugprone-infinite-loop): fits() moves lo or hi
             for (qsizetype step = 1; hi - step > lo && !fits(hi - step); step *= 2) {
             }
         }
-        while (hi - lo > 1)
+        while (hi - lo > 1) // NOLINT(bugprone-infinite-loop): fits() moves lo or hi
             fits(lo + (hi - lo) / 2);
         if (loWidth < 0)
             loWidth = measure(lo);
@@ -100,18 +102,9 @@ void forEachWord(const QString &text, qsizetype begin, qsizetype end, std::optio
 
 } // namespace
 
-QStringList breakLines(const QString &text, const QFontMetricsF &fm, qreal width)
+QStringList breakLines(const QString &text, TextWidths &widths, qreal width)
 {
-    TextWidths widths(fm);
     QStringList lines;
-    for (QStringView line : breakLines(text, widths, width))
-        lines.append(line.toString());
-    return lines;
-}
-
-QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal width)
-{
-    QList<QStringView> lines;
     std::optional<QTextBoundaryFinder> chars; // made when a word first needs splitting
     const QStringView all(text);
     for (qsizetype begin = 0; begin <= text.size();) {
@@ -122,7 +115,8 @@ QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal wid
         qsizetype lineBegin = begin, lineEnd = begin, previousEnd = begin;
         qreal lineWidth = 0;
         bool lineHasWord = false;
-        forEachWord(text, begin, end, chars, widths, width, [&](qsizetype wordBegin, qsizetype wordEnd, qreal wordWidth) {
+        forEachWord(text, begin, end, chars, widths, width,
+                    [&](qsizetype wordBegin, qsizetype wordEnd, qreal wordWidth) {
             QStringView blanks = all.sliced(previousEnd, wordBegin - previousEnd);
             previousEnd = wordEnd;
             if (lineHasWord) {
@@ -134,7 +128,7 @@ QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal wid
                     lineEnd = wordEnd;
                     return;
                 }
-                lines.append(all.sliced(lineBegin, lineEnd - lineBegin));
+                lines.append(all.sliced(lineBegin, lineEnd - lineBegin).toString());
                 blanks = blanks.mid(1); // taken by the break
             }
             // Blanks that start a line (a paragraph's own, or those carried by a break) indent it
@@ -146,7 +140,7 @@ QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal wid
             lineEnd = wordEnd;
             lineHasWord = true;
         });
-        lines.append(all.sliced(lineBegin, end - lineBegin));
+        lines.append(all.sliced(lineBegin, end - lineBegin).toString());
         begin = end + 1;
     }
     return lines;

@@ -12,10 +12,8 @@ namespace platform {
 // the break and the rest start the next line, so a run of blanks can indent the next line. Blanks
 // that start a line (those, or a paragraph's own) are dropped where they do not fit with its first
 // word. A word wider than a whole line is broken between characters (never inside a character).
-// A line is as wide as TextWidths::line says.
-QStringList breakLines(const QString &text, const QFontMetricsF &fm, qreal width);
-// The same, with the widths of the font's runs kept by the caller from one text to the next; the
-// lines are views of `text`.
-QList<QStringView> breakLines(const QString &text, TextWidths &widths, qreal width);
+// A line is as wide as the sum of its runs of blanks and of non-blanks, each shaped alone, as
+// `widths` measures them: the caller keeps those for as long as it likes (a label for one break).
+QStringList breakLines(const QString &text, TextWidths &widths, qreal width);
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "picturebox.h"
 
-#include "layout.h"
+#include "picture.h"
 #include "pixelgrid.h"
 
 #include <QPainter>

@@ -16,7 +16,6 @@ public:
     void setPictureSource(const QString &resource);
     const QPixmap &picture() const;
     void setFramed(bool framed);
-    bool isFramed() const { return framed_; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

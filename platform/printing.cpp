@@ -26,9 +26,9 @@ struct NamedPaper {
     double width, height;
 };
 constexpr NamedPaper kNamedPapers[] = {
-    {"a3", 841.89, 1190.55},  {"a4", 595.276, 841.89},  {"a5", 419.528, 595.276},   {"a6", 297.638, 419.528},
-    {"b4", 708.661, 1000.63}, {"b5", 498.898, 708.661}, {"letter", 612, 792},       {"note", 612, 792},
-    {"legal", 612, 1008},     {"executive", 522, 756},  {"halfletter", 396, 612},   {"statement", 396, 612},
+    {"a3", 841.89, 1190.55},  {"a4", 595.276, 841.89},  {"a5", 419.528, 595.276}, {"a6", 297.638, 419.528},
+    {"b4", 708.661, 1000.63}, {"b5", 498.898, 708.661}, {"letter", 612, 792},     {"note", 612, 792},
+    {"legal", 612, 1008},     {"executive", 522, 756},  {"halfletter", 396, 612}, {"statement", 396, 612},
     {"11x17", 792, 1224},     {"tabloid", 792, 1224},   {"ledger", 1224, 792},
 };
 
@@ -71,8 +71,8 @@ std::optional<QPageSize> pageSizeOfMedia(const cups::Api &api, ipp_t *media)
     ipp_attribute_t *y = dims ? api.ippFindAttribute(dims, "y-dimension", IPP_TAG_INTEGER) : nullptr;
     if (!x || !y || api.ippGetInteger(x, 0) <= 0 || api.ippGetInteger(y, 0) <= 0)
         return std::nullopt;
-    const QPageSize page(QSizeF(api.ippGetInteger(x, 0) / 100.0, api.ippGetInteger(y, 0) / 100.0), QPageSize::Millimeter,
-                         QString(), QPageSize::FuzzyMatch);
+    const QPageSize page(QSizeF(api.ippGetInteger(x, 0) / 100.0, api.ippGetInteger(y, 0) / 100.0),
+                         QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     return page.isValid() ? std::optional(page) : std::nullopt;
 }
 
@@ -211,10 +211,10 @@ PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeout
     }
     const cups::Api &api = *lib;
     const QString server = QString::fromUtf8(api.cupsServer());
-    std::unique_ptr<http_t, HttpCloser> http(
-        api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC, api.cupsEncryption(), 1,
-                         int(deadline.remainingTime()), nullptr),
-        HttpCloser{&api});
+    std::unique_ptr<http_t, HttpCloser> http(api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC,
+                                                              api.cupsEncryption(), 1, int(deadline.remainingTime()),
+                                                              nullptr),
+                                             HttpCloser{&api});
     if (!http) {
         out.problem = QStringLiteral("The print server (%1) could not be reached.").arg(server);
         return out;
@@ -225,7 +225,9 @@ PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeout
     // Once the deadline has passed, libcups has no words of its own for it ("Success").
     const auto silence = [&] {
         return deadline.hasExpired()
-                   ? QStringLiteral("The print server (%1) did not answer within %2 seconds.").arg(server).arg(timeoutMs / 1000.0)
+                   ? QStringLiteral("The print server (%1) did not answer within %2 seconds.")
+                         .arg(server)
+                         .arg(timeoutMs / 1000.0)
                    : QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError(api));
     };
     if (!serverAnswers(api, http.get())) {
@@ -254,7 +256,8 @@ PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeout
     if (api.cupsStartDocument(http.get(), dest->name, job, "note.pdf", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE ||
         api.cupsWriteRequestData(http.get(), pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE ||
         api.cupsFinishDocument(http.get(), dest->name) != IPP_STATUS_OK) {
-        out.problem = QStringLiteral("The page could not be sent to the printer %1: %2.").arg(out.destination, lastError(api));
+        out.problem =
+            QStringLiteral("The page could not be sent to the printer %1: %2.").arg(out.destination, lastError(api));
         api.cupsCancelJob2(http.get(), dest->name, job, 0);
         return out;
     }

@@ -92,8 +92,8 @@ QString TextBox::fitted(const QString &text, int maxChars)
     if (clean.size() <= maxChars)
         return clean;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, clean);
-    int end = 0;
-    for (int pos = finder.toNextBoundary(); pos != -1 && pos <= maxChars; pos = finder.toNextBoundary())
+    qsizetype end = 0;
+    for (qsizetype pos = finder.toNextBoundary(); pos != -1 && pos <= maxChars; pos = finder.toNextBoundary())
         end = pos;
     return clean.left(end);
 }

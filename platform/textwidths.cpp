@@ -18,23 +18,4 @@ qreal TextWidths::run(QStringView run)
     return width;
 }
 
-qreal TextWidths::line(QStringView line)
-{
-    // No script joins letters across a blank, and the faces kern a few pairs with the space but
-    // only closer (space-A in Liberation Sans), so a line drawn whole is at most this wide.
-    qreal width = 0;
-    for (qsizetype begin = 0; begin < line.size();) {
-        qsizetype end = begin;
-        if (line[begin] == QLatin1Char(' ')) {
-            while (end < line.size() && line[end] == QLatin1Char(' '))
-                ++end;
-        } else if (end = line.indexOf(QLatin1Char(' '), begin); end == -1) {
-            end = line.size();
-        }
-        width += run(line.sliced(begin, end - begin));
-        begin = end;
-    }
-    return width;
-}
-
 } // namespace platform

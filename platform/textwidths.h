@@ -16,8 +16,6 @@ public:
 
     // The width of `run` shaped alone.
     qreal run(QStringView run);
-    // The width of a line: the sum of its runs of blanks and of non-blanks.
-    qreal line(QStringView line);
 
 private:
     // Enough for every caption of the program many times over; beyond it the memo starts again.

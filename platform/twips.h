@@ -10,7 +10,8 @@ inline constexpr int kTwipsPerPixel = 15;
 constexpr int px(int twips)
 {
     // Round half away from zero, so -15 is -1 and the odd hidden 400 becomes 27.
-    return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
+    return twips >= 0 ? (twips + kTwipsPerPixel / 2) / kTwipsPerPixel
+                      : -((-twips + kTwipsPerPixel / 2) / kTwipsPerPixel);
 }
 
 inline int pxF(float twips) { return int(std::lround(twips / float(kTwipsPerPixel))); }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program and its tests need (--test), or what building and
-# checking its Debian package needs (--package). Safe to run again: it does nothing when
-# everything is already there.
+# Installs the Debian packages the program and its tests need (--test), what the quick run of
+# the tests needs (--quick), or what building and checking its Debian package needs (--package).
+# Safe to run again: it does nothing when everything is already there.
 set -euo pipefail
 
 run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ pkg-config
@@ -15,6 +15,9 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
            libglib2.0-bin
            # the window managers tests/e2e/test_desktops.py runs the program under
            xfwm4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
+# The code checks: the format check (also in the quick run) and clang-tidy.
+quick_pkgs=(clang-format-19)
+lint_pkgs=(clang-format-19 clang-tidy-19)
 # CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian checks the package.
 package_pkgs=(dpkg-dev file lintian)
 
@@ -22,6 +25,8 @@ want=("${run_pkgs[@]}")
 # The tests build the package too (tests/package).
 [ "${1:-}" = "--test" ] && want+=("${test_pkgs[@]}" "${package_pkgs[@]}")
 [ "${1:-}" = "--package" ] && want+=("${package_pkgs[@]}")
+[ "${1:-}" = "--quick" ] && want+=("${quick_pkgs[@]}")
+[ "${1:-}" = "--test" ] && want+=("${lint_pkgs[@]}")
 
 missing=()
 for p in "${want[@]}"; do

@@ -9,30 +9,38 @@
 # after the suites, so that part takes about FIB_FUZZ_SECONDS). A crash, a failed check or any sanitizer report
 # fails the run.
 #
+# Every build treats compiler warnings as errors (FIB_WERROR); the program's code must follow
+# .clang-format (scripts/format.sh) and pass clang-tidy (scripts/tidy.sh, not in the quick run).
+#
 #   bash scripts/test.sh           everything, as CI runs it
-#   bash scripts/test.sh --quick   the normal build and the fast offscreen suites (ctest -L unit)
+#   bash scripts/test.sh --quick   the format check, the normal build and the fast offscreen suites (ctest -L unit)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-bash scripts/install-deps.sh --test
 jobs=$(nproc)
 status=0
 
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
+if [ $quick = 1 ]; then bash scripts/install-deps.sh --quick; else bash scripts/install-deps.sh --test; fi
+
+echo "== Format"
+bash scripts/format.sh || status=1
 
 echo "== Build and tests"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DFIB_WERROR=ON >/dev/null
 cmake --build build-test -j "$jobs"
 if [ $quick = 1 ]; then
-  (cd build-test && ctest --output-on-failure -j "$jobs" -L unit)
-  exit
+  (cd build-test && ctest --output-on-failure -j "$jobs" -L unit) || status=1
+  exit $status
 fi
+echo "== clang-tidy"
+FIB_TIDY_JOBS=$jobs bash scripts/tidy.sh build-test || status=1
 (cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600) || status=1
 
 echo "== Build and tests under AddressSanitizer + UndefinedBehaviorSanitizer, with the fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_TESTING=ON -DFIB_SANITIZE=ON -DFIB_FUZZ=ON -DFIB_FUZZ_SECONDS="${FIB_FUZZ_SECONDS:-60}" >/dev/null
+  -DBUILD_TESTING=ON -DFIB_WERROR=ON -DFIB_SANITIZE=ON -DFIB_FUZZ=ON -DFIB_FUZZ_SECONDS="${FIB_FUZZ_SECONDS:-60}" >/dev/null
 cmake --build build-asan -j "$jobs"
 reports=$root/build-asan/sanitizer-reports
 rm -rf "$reports" && mkdir -p "$reports"

@@ -91,8 +91,13 @@ void tst_help::picturesSharedWithMain()
     } pairs[] = {{h.imgExit, m.DBPush1}, {h.imgReveal, m.DBPush2}, {h.imgPrinter, m.DBPush4}, {h.imgAbout, m.DBPush3}};
     for (const auto &pr : pairs) {
         QCOMPARE(pr.image->picture().toImage(), pr.button->picture().toImage());
+        // The picture inside a 1-px black frame.
         QCOMPARE(pr.image->size(), pr.image->picture().size() + QSize(2, 2));
-        QVERIFY(pr.image->isFramed());
+        const QImage shown = pr.image->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect inside = shown.rect().adjusted(1, 1, -1, -1);
+        QCOMPARE(shown.copy(inside), pr.image->picture().toImage().convertToFormat(QImage::Format_RGB32));
+        for (const QPoint corner : {inside.topLeft() - QPoint(1, 1), inside.bottomRight() + QPoint(1, 1)})
+            QCOMPARE(shown.pixelColor(corner), QColor(Qt::black));
     }
     QCOMPARE(h.DBPush1->caption(), QStringLiteral(" Vendor      Version"));
     QCOMPARE(h.DBPush1->caption().size(), 20);
@@ -122,8 +127,9 @@ void tst_help::notOfferedWhenBusyOrAbout()
     fib::Main &m = s.main();
     m.DBPush3_Click();
     QVERIFY(!m.mnuhelp->isEnabled());
+    QSignalSpy created(&s.program, &fib::Program::windowCreated);
     m.mnuhelp->action()->trigger(); // a disabled action does not run its command
-    QVERIFY(!s.program.helpExists());
+    QCOMPARE(created.count(), 0);
     m.Command1_Click();
     int frames = 0;
     bool offeredWhileBusy = false;

@@ -349,7 +349,7 @@ void tst_main::commandsByState()
         QCOMPARE(r.steps.first(), first);
         QVERIFY2(r.steps.last().startsWith(last), qPrintable(r.steps.last()));
     }
-    QCOMPARE(m.isWindowDestroyed(), false);
+    QVERIFY(!r.steps.contains(QStringLiteral("Main destroyed")));
 }
 
 void tst_main::exitClosesWindowsInOrder()
@@ -366,8 +366,9 @@ void tst_main::exitClosesWindowsInOrder()
     QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
     clickAt(p.main().client(), p.main().DBPush1);
     QCOMPARE(r.steps, (QStringList{"Main hide", "Main destroyed", "frmHelp destroyed"}));
-    QVERIFY(p.main().isWindowDestroyed());
-    QVERIFY(p.help().isWindowDestroyed());
+    // Their windows are gone from the window system, not only hidden.
+    QVERIFY(!p.main().testAttribute(Qt::WA_WState_Created));
+    QVERIFY(!p.help().testAttribute(Qt::WA_WState_Created));
     QVERIFY(!p.excuseInfo().isVisible());
 }
 

@@ -93,7 +93,8 @@ void tst_platform::breakLines()
     mono.setPixelSize(12);
     const QFontMetricsF fm(mono);
     const qreal ch = fm.horizontalAdvance(QLatin1Char('a'));
-    QCOMPARE(platform::breakLines(text, fm, width * ch / 7.0), lines);
+    platform::TextWidths widths(fm);
+    QCOMPARE(platform::breakLines(text, widths, width * ch / 7.0), lines);
 }
 
 // The label keeps the widths of what it has measured: a new font must not break with the old ones.

@@ -48,6 +48,25 @@ QStringView chopBlanks(QStringView s)
     return s;
 }
 
+// The width of a line as the breaker measures it: the sum of its runs of blanks and of
+// non-blanks. No script joins letters across a blank, and the faces kern a few pairs with the
+// space but only closer (space-A in Liberation Sans), so a line drawn whole is at most this wide.
+qreal lineWidth(platform::TextWidths &tw, QStringView line)
+{
+    qreal width = 0;
+    for (qsizetype begin = 0; begin < line.size();) {
+        qsizetype end = begin;
+        if (line[begin] == kBlank) {
+            end += blanksAt(line, begin);
+        } else if (end = line.indexOf(kBlank, begin); end == -1) {
+            end = line.size();
+        }
+        width += tw.run(line.sliced(begin, end - begin));
+        begin = end;
+    }
+    return width;
+}
+
 // The word that starts at `pos`, up to the next blank.
 QStringView wordAt(QStringView s, qsizetype pos)
 {
@@ -65,11 +84,11 @@ int graphemes(const QString &s)
     return n;
 }
 
-QString report(const QString &text, const QList<QStringView> &lines, platform::TextWidths &tw, qreal width)
+QString report(const QString &text, const QStringList &lines, platform::TextWidths &tw, qreal width)
 {
     QString r = QStringLiteral("width %1, text %2\nlines (width, graphemes):").arg(width).arg(fuzz::shown(text));
-    for (QStringView l : lines)
-        r += QStringLiteral("\n  %1 (%2, %3)").arg(fuzz::shown(l.toString())).arg(tw.line(l)).arg(graphemes(l.toString()));
+    for (const QString &l : lines)
+        r += QStringLiteral("\n  %1 (%2, %3)").arg(fuzz::shown(l)).arg(lineWidth(tw, l)).arg(graphemes(l));
     return r;
 }
 
@@ -78,7 +97,7 @@ QString report(const QString &text, const QList<QStringView> &lines, platform::T
 // blanks (one is taken by the break, the rest start the next line where they fit with its first
 // word), or nothing (a word wider than a line, broken between two characters). Widths are the
 // breaker's own measure, the sum of a line's runs.
-void checkLines(const QString &text, const QList<QStringView> &lines, platform::TextWidths &tw, qreal width)
+void checkLines(const QString &text, const QStringList &lines, platform::TextWidths &tw, qreal width)
 {
     const auto expect = [&](bool ok, const char *what) {
         fuzz::check(ok, what, [&] { return report(text, lines, tw, width); });
@@ -113,7 +132,7 @@ void checkLines(const QString &text, const QList<QStringView> &lines, platform::
                 expect(carried > 0 || run == 1 || tw.run(all.mid(pos + 1, run - 1)) + tw.run(word) > width,
                        "blanks dropped at a break although they fit with the word");
                 if (drawnBefore < 0)
-                    drawnBefore = tw.line(before);
+                    drawnBefore = lineWidth(tw, before);
                 expect(drawnBefore + tw.run(all.mid(pos, run)) + tw.run(word) > width,
                        "a line broken before a word that fits on it");
                 pos += run;
@@ -132,7 +151,7 @@ void checkLines(const QString &text, const QList<QStringView> &lines, platform::
         const QStringView drawn = chopBlanks(line);
         boundaries.setPosition(int(pos));
         const bool oneCharacter = from == 0 && boundaries.toNextBoundary() >= pos + drawn.size();
-        drawnBefore = oneCharacter ? -1 : tw.line(drawn);
+        drawnBefore = oneCharacter ? -1 : lineWidth(tw, drawn);
         expect(oneCharacter || drawnBefore <= width, "a line wider than the width is more than one character");
         pos += length;
     }

@@ -520,7 +520,7 @@ void tst_print::printsTheNote()
     // of ratio 1 that is the window exactly as shown.
     const QImage shown = p.note().grabClient();
     QCOMPARE(shown.deviceIndependentSize(), QSizeF(kNoteWidth, kNoteHeight));
-    if (shown.devicePixelRatio() == 1)
+    if (qFuzzyCompare(shown.devicePixelRatio(), 1.0))
         QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), note);
     const Listing before = listing(pdfDir_);
 
