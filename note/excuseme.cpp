@@ -16,6 +16,9 @@
 #include <QShortcut>
 #include <QStandardPaths>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace fib {
 
 namespace {
@@ -24,11 +27,23 @@ void setBaseline(platform::Label *l, int baseline) { l->setTextOffset(baseline -
 
 const QString kTitle = QStringLiteral("Fibwright 1.23");
 
+// The user's home: HOME, else the one the password database gives, else the working folder.
+QString homeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("HOME"))
+        return QDir::homePath();
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return QFile::decodeName(pw->pw_dir);
+    return QDir::currentPath();
+}
+
 // Where the file dialog starts: the user's documents folder where there is one, else home.
 QString documentsFolder()
 {
+    if (qEnvironmentVariableIsEmpty("HOME"))
+        return homeFolder(); // the documents folder would be found under "/"
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
+    return !docs.isEmpty() && QDir(docs).exists() ? docs : homeFolder();
 }
 } // namespace
 
@@ -54,17 +69,24 @@ excuseme::excuseme() : Form(platform::FrameKind::Thin, 5610, 4500)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &excuseme::copyNote);
 }
 
-void excuseme::printNote()
+bool excuseme::printNote()
 {
+    if (printing_ || !isVisible())
+        return false;
+    printing_ = true;
     lastPage_ = renderClient();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto restore = qScopeGuard([this] {
+        QGuiApplication::restoreOverrideCursor();
+        printing_ = false;
+    });
     lastPrint_ = platform::printPage(lastPage_, kNoteJobTitle);
+    return !lastPrint_->abandoned;
 }
 
 void excuseme::reportPrintProblem(QWidget &parent)
 {
-    if (!lastPrint_ || lastPrint_->printed)
+    if (!lastPrint_ || lastPrint_->ok())
         return;
     auto *box = new QMessageBox(QMessageBox::Warning, kTitle,
                                 QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
@@ -90,11 +112,11 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
                                             QStringLiteral("PDF documents (*.pdf)"));
         if (path.isEmpty())
             return;
-        const QString problem = platform::savePagePdf(page, path, kNotePdfTitle);
-        if (problem.isEmpty())
+        const platform::Result saved = platform::savePagePdf(page, {.path = path, .title = kNotePdfTitle});
+        if (saved.ok())
             return;
         QMessageBox::warning(&parent, kTitle,
-                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), problem));
+                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), saved.problem));
     }
 }
 
@@ -119,7 +141,8 @@ void excuseme::copyNote()
 
 void excuseme_DBPush1_Click(Windows &w)
 {
-    w.note().printNote();
+    if (!w.note().printNote())
+        return;
     w.note().hide();
     CenterForm(w.main());
     w.main().Label1->setCaption(kPromptText);

@@ -527,8 +527,8 @@ void tst_print::printsTheNote()
     fib::excuseme_DBPush1_Click(p);
 
     QVERIFY(p.note().lastPrint().has_value());
-    const platform::PrintOutcome out = *p.note().lastPrint();
-    QVERIFY2(out.printed, qPrintable(out.problem));
+    const platform::PrintResult out = *p.note().lastPrint();
+    QVERIFY2(out.ok(), qPrintable(out.problem));
     QVERIFY(out.jobId > 0);
     QCOMPARE(out.destination, queue);
     checkBackAtMain(p);
@@ -684,7 +684,7 @@ void tst_print::reportsWhyNothingWasPrinted()
         QCOMPARE(shapeWhileWaiting.load(), int(Qt::WaitCursor));
 
     QVERIFY(p.note().lastPrint().has_value());
-    QVERIFY(!p.note().lastPrint()->printed);
+    QVERIFY(!p.note().lastPrint()->ok());
     QCOMPARE(p.note().lastPrint()->jobId, 0);
     checkBackAtMain(p);
 
@@ -709,8 +709,8 @@ QString tst_print::printAndFetch(fib::Program &p, const QString &tag)
 {
     const Listing before = listing(pdfDir_);
     fib::excuseme_DBPush1_Click(p);
-    const std::optional<platform::PrintOutcome> &out = p.note().lastPrint();
-    if (!out || !out->printed) {
+    const std::optional<platform::PrintResult> &out = p.note().lastPrint();
+    if (!out || !out->ok()) {
         qWarning("not printed: %s", out ? qPrintable(out->problem) : "no print");
         return {};
     }
