@@ -14,19 +14,28 @@ struct Source {
     bool failed = false;
 };
 
+// The message reader wants each piece whole: short only at the end or on a failure.
 ssize_t readSome(void *context, ipp_uchar_t *buffer, size_t length)
 {
     auto &s = *static_cast<Source *>(context);
-    if (s.left <= 0) {
-        s.tooLong = true;
-        return -1;
-    }
-    const qsizetype n = (*s.read)(reinterpret_cast<char *>(buffer), std::min(qsizetype(length), s.left));
-    if (n < 0)
-        s.failed = true;
-    else
+    qsizetype got = 0;
+    while (got < qsizetype(length)) {
+        if (s.left <= 0) {
+            s.tooLong = true;
+            return -1;
+        }
+        const qsizetype n =
+            (*s.read)(reinterpret_cast<char *>(buffer) + got, std::min(qsizetype(length) - got, s.left));
+        if (n < 0) {
+            s.failed = true;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += n;
         s.left -= n;
-    return ssize_t(n);
+    }
+    return ssize_t(got);
 }
 
 QString stringOf(const Api &api, ipp_t *ipp, const char *name, ipp_tag_t tag)

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,6 +30,9 @@
 #include <deque>
 #include <functional>
 #include <linux/capability.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -44,8 +48,10 @@ constexpr int kDpi = 128;
 constexpr int kScale = kDpi / 64;
 constexpr int kPageWatchdogMs = 60000;
 constexpr int kFailureWatchdogMs = 30000;
-// The longest a print server that takes the connection and then says nothing may hold Hi.
+// The longest a print server may hold Hi, whatever it does: the deadline of 5 s and a little.
 constexpr int kSilentServerBoundMs = 6000;
+// The most a print that fails may add to the program's peak memory.
+constexpr qint64 kMemoryBoundKiB = 24 * 1024;
 // A channel difference larger than this counts as a wrong pixel. Through cups-pdf (Ghostscript)
 // and pdftoppm the page kept every colour of the note exactly; the margin is for a renderer that
 // rounds a colour by a few steps, far below the distance between any two colours of the note.
@@ -394,6 +400,237 @@ private:
     bool dropped_ = false;
 };
 
+// A print server of our own on the loopback interface that misbehaves in one way, for one
+// connection after another, until it is destroyed. Every wait in it is bounded.
+class FakeServer {
+public:
+    enum class Mode { ClosesAtOnce, Garbage, MalformedIpp, Http500, NeverAnswers, Drips, Streams, EndlessHeader, DripsAnswer };
+
+    explicit FakeServer(Mode mode) : mode_(mode)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    bool listening() const { return port_ != 0; }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    qint64 sent() const { return sent_; }
+
+private:
+    static constexpr int kConnectionMs = 20000; // the longest it keeps one connection
+
+    void serve()
+    {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                continue;
+            clock_.start();
+            handle(c);
+            ::close(c);
+        }
+    }
+    bool goOn() const { return !stop_ && clock_.elapsed() < kConnectionMs; }
+
+    // The client's request, or as much of it as has come within a second.
+    void readRequest(int c)
+    {
+        char buf[65536];
+        pollfd p{c, POLLIN, 0};
+        if (::poll(&p, 1, 1000) > 0)
+            [[maybe_unused]] const auto n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
+    }
+    // False once the client has gone (or the time is up).
+    bool put(int c, const QByteArray &bytes)
+    {
+        qsizetype at = 0;
+        while (at < bytes.size() && goOn()) {
+            pollfd p{c, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            if (p.revents & (POLLERR | POLLHUP))
+                return false;
+            const ssize_t n = ::send(c, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN)
+                return false;
+            if (n > 0) {
+                at += n;
+                sent_ += n;
+            }
+        }
+        return at == bytes.size();
+    }
+    // Reads and drops what comes until the client closes the connection.
+    void untilClosed(int c)
+    {
+        char buf[4096];
+        while (goOn()) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0 && ::recv(c, buf, sizeof buf, MSG_DONTWAIT) == 0)
+                return;
+        }
+    }
+    static QByteArray ippHeader() { return QByteArray("\x02\x00\x00\x00\x00\x00\x00\x01\x01", 9); }
+
+    void handle(int c)
+    {
+        switch (mode_) {
+        case Mode::ClosesAtOnce:
+            return;
+        case Mode::Garbage:
+            readRequest(c);
+            put(c, QByteArray("\x16\x03\x01\x02 this is no answer at all\r\n\r\n"));
+            return untilClosed(c);
+        case Mode::MalformedIpp: {
+            readRequest(c);
+            // An attribute whose name runs past the end of the message.
+            const QByteArray body = ippHeader() + QByteArray("\x47\x7f\xff" "attributes-charset", 21);
+            put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) +
+                       "\r\n\r\n" + body);
+            return untilClosed(c);
+        }
+        case Mode::Http500:
+            readRequest(c);
+            put(c, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+            return untilClosed(c);
+        case Mode::NeverAnswers:
+            readRequest(c);
+            return untilClosed(c);
+        case Mode::Drips: {
+            readRequest(c);
+            const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nX-Padding: ";
+            for (qsizetype i = 0; goOn(); ++i) {
+                if (!put(c, i < start.size() ? start.mid(i, 1) : QByteArray("a")))
+                    return;
+                QThread::msleep(50);
+            }
+            return;
+        }
+        case Mode::Streams: {
+            readRequest(c);
+            // A valid answer's beginning, then one attribute whose values never end.
+            QByteArray block = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 999999999999\r\n\r\n" +
+                               ippHeader() + QByteArray("\x41\x00\x08x-filler\x04\x00", 14) + QByteArray(1024, 'a');
+            if (!put(c, block))
+                return;
+            const QByteArray value = QByteArray("\x41\x00\x00\x04\x00", 5) + QByteArray(1024, 'a');
+            block.clear();
+            while (block.size() < 65536)
+                block += value;
+            while (put(c, block)) {
+            }
+            return;
+        }
+        case Mode::DripsAnswer: {
+            readRequest(c);
+            if (!put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 100000\r\n\r\n"))
+                return;
+            const QByteArray answer = ippHeader() + QByteArray("\x41\x00\x08x-filler\x7f\x00", 14) + QByteArray(32512, 'a');
+            for (qsizetype i = 0; i < answer.size() && put(c, answer.mid(i, 1)); ++i)
+                QThread::msleep(50);
+            return;
+        }
+        case Mode::EndlessHeader: {
+            readRequest(c);
+            if (!put(c, "HTTP/1.1 200 OK\r\n"))
+                return;
+            QByteArray lines;
+            while (lines.size() < 65536)
+                lines += "Server: fake\r\n";
+            while (put(c, lines)) {
+            }
+            return;
+        }
+        }
+    }
+
+    const Mode mode_;
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> sent_{0};
+    QElapsedTimer clock_;
+    std::thread thread_;
+};
+
+// The process's resident memory now and at its peak since resetPeak(), in KiB.
+struct Memory {
+    qint64 now = 0, peak = 0;
+};
+Memory memory()
+{
+    Memory m;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            m.now = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        else if (line.startsWith("VmHWM:"))
+            m.peak = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return m;
+}
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// How many jobs the server has ever taken for `queue`, done or not.
+int jobsOf(const QString &queue)
+{
+    cups_job_t *jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(n, jobs);
+    return n;
+}
+
+// The steps of Hi as the windows see them: shown and hidden, where Main was when shown, and the
+// balloon's caption.
+class HiSteps : public QObject {
+public:
+    QStringList steps;
+    HiSteps(fib::Program &p) : p_(p)
+    {
+        p.note().installEventFilter(this);
+        p.main().installEventFilter(this);
+        connect(p.main().Label1, &platform::Label::captionChanged, this,
+                [this](const QString &c) { steps << QStringLiteral("Label1 := ") + c; });
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        const QString name = o == &p_.note() ? QStringLiteral("excuseme") : QStringLiteral("Main");
+        if (e->type() == QEvent::Hide)
+            steps << name + QStringLiteral(" hide");
+        else if (e->type() == QEvent::Show)
+            steps << name + (o == &p_.main() && centred(&p_.main()) ? QStringLiteral(" show, centred") : QStringLiteral(" show"));
+        return false;
+    }
+
+private:
+    fib::Program &p_;
+};
+
 } // namespace
 
 class tst_print : public QObject {
@@ -406,6 +643,7 @@ private slots:
     void printsTheNote();
     void reportsWhyNothingWasPrinted_data();
     void reportsWhyNothingWasPrinted();
+    void oneHiOnePage();
     void savesThePagePrinted_data();
     void savesThePagePrinted();
     void keepsWhatIsThere_data();
@@ -440,6 +678,7 @@ void tst_print::initTestCase()
 void tst_print::cleanup()
 {
     qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
     useServer(server_);
     QVERIFY(admin(QStringLiteral("cupsaccept"), {QStringLiteral("NotePDF")}));
     QVERIFY(admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("NotePDF")}));
@@ -599,10 +838,23 @@ void tst_print::reportsWhyNothingWasPrinted_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("why");
-    QTest::newRow("no default printer") << "empty server" << "no default printer";
+    QTest::newRow("no default printer") << "empty server" << "No default printer is set up\\.$";
     QTest::newRow("server down") << "stale socket" << "could not be reached";
-    QTest::newRow("server silent") << "silent socket" << "(could not be reached|did not answer)";
-    QTest::newRow("job refused") << "reject" << "refused";
+    QTest::newRow("server silent") << "silent socket" << "did not answer in time";
+    QTest::newRow("job refused") << "reject" << "NotePDF refused the page: .*not accepting jobs";
+    QTest::newRow("LPDEST names no such queue") << "LPDEST=NoSuchQueue" << "\u201cNoSuchQueue\u201d named by LPDEST does not exist";
+    QTest::newRow("PRINTER names no such queue") << "PRINTER=Gone" << "\u201cGone\u201d named by PRINTER does not exist";
+    QTest::newRow("LPDEST empty") << "LPDEST=" << "LPDEST is set, but names no printer";
+    // Servers that misbehave, on the loopback interface.
+    QTest::newRow("server closes at once") << "fake 0" << "closed the connection without answering";
+    QTest::newRow("server sends garbage") << "fake 1" << "could not be understood";
+    QTest::newRow("malformed IPP answer") << "fake 2" << "could not be understood";
+    QTest::newRow("HTTP 500") << "fake 3" << "answered with an error \\(HTTP 500\\)";
+    QTest::newRow("server never answers") << "fake 4" << "did not answer in time";
+    QTest::newRow("server drips its header") << "fake 5" << "did not answer in time";
+    QTest::newRow("server streams without end") << "fake 6" << "far more than a print needs|did not answer in time";
+    QTest::newRow("header without end") << "fake 7" << "did not answer in time|far more than a print needs";
+    QTest::newRow("server drips its answer") << "fake 8" << "did not answer in time";
 }
 
 void tst_print::reportsWhyNothingWasPrinted()
@@ -629,7 +881,14 @@ void tst_print::reportsWhyNothingWasPrinted()
         if (fd >= 0)
             ::close(fd);
     });
-    if (how == QLatin1String("empty server")) {
+    std::optional<FakeServer> fake;
+    if (how.startsWith(QLatin1String("fake "))) {
+        fake.emplace(FakeServer::Mode(how.mid(5).toInt()));
+        QVERIFY(fake->listening());
+        useServer(fake->address());
+    } else if (how.contains(QLatin1Char('='))) {
+        qputenv(how.section(QLatin1Char('='), 0, 0).toLatin1().constData(), how.section(QLatin1Char('='), 1).toLocal8Bit());
+    } else if (how == QLatin1String("empty server")) {
         useServer(env("FIB_CUPS_EMPTY_SERVER"));
     } else if (how == QLatin1String("reject")) {
         QVERIFY(admin(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("out of paper"), QStringLiteral("NotePDF")}));
@@ -670,13 +929,21 @@ void tst_print::reportsWhyNothingWasPrinted()
 
     CursorAtHide atHide;
     p.note().installEventFilter(&atHide);
+    resetPeak();
+    const Memory before = memory();
     QElapsedTimer t;
     t.start();
     fib::excuseme_DBPush1_Click(p);
     const qint64 took = t.elapsed();
-    qInfo("Hi to the message: %lld ms", took);
-    QVERIFY2(took < (how == QLatin1String("silent socket") ? kSilentServerBoundMs : kFailureWatchdogMs),
-             qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
+    const Memory after = memory();
+    const qint64 growthKiB = after.peak - before.now;
+    const QString said = p.note().lastPrint() ? p.note().lastPrint()->problem : QString();
+    qInfo("%s | %lld ms | peak RSS %lld KiB (+%lld KiB) | %s%s", QTest::currentDataTag(), took, after.peak, growthKiB,
+          qPrintable(said), fake ? qPrintable(QStringLiteral(" | the server sent %1 bytes").arg(fake->sent())) : "");
+    // Hi against any server gives its message within the deadline and a little.
+    QVERIFY2(took < kSilentServerBoundMs, qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
+    // What a server sends costs a print a few MiB at most (a stream read on would cost 30 MB a second).
+    QVERIFY2(growthKiB < kMemoryBoundKiB, qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(growthKiB)));
     QVERIFY(atHide.hidden);
     QVERIFY2(!atHide.overridden, "the busy pointer still showed when the note was hidden");
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -688,7 +955,8 @@ void tst_print::reportsWhyNothingWasPrinted()
     QCOMPARE(p.note().lastPrint()->jobId, 0);
     checkBackAtMain(p);
 
-    auto *box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
+    // Watched through a QPointer: the box deletes itself once closed, at once on some Qt versions.
+    const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
     QVERIFY2(box, "no message on the main window");
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowTitle(), QStringLiteral("Fibwright 1.23"));
@@ -697,12 +965,56 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY2(text.contains(QStringLiteral("The note was not printed.")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(why, QRegularExpression::CaseInsensitiveOption)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("..")), qPrintable(text));
+    // Words of the system that belong to nothing that happened here.
+    for (const char *stray : {"Success", "No such file", "Unknown error"})
+        QVERIFY2(!text.contains(QLatin1String(stray)), qPrintable(text));
     const QList<QAbstractButton *> buttons = box->buttons();
     QVERIFY2(std::any_of(buttons.cbegin(), buttons.cend(),
                          [](QAbstractButton *b) { return b->text() == QStringLiteral("Save as PDF\u2026"); }),
              "the message offers no Save as PDF");
     QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
     box->close();
+}
+
+// One Hi is one page: the clicks of a double click that come while the page is on its way, and
+// those a window system holds back until the note is hidden, print nothing more.
+void tst_print::oneHiOnePage()
+{
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                          QStringLiteral("jane doe")})
+                 .isNull());
+    const int jobsBefore = jobsOf(QStringLiteral("NotePDF"));
+    QVERIFY(jobsBefore >= 0);
+    const Listing pagesBefore = listing(pdfDir_);
+    HiSteps r(p);
+    bool whilePrinting = false;
+    // Runs in the wait for the print server, where the program handles no input of its own: the
+    // clicks arrive as a button gets them.
+    QTimer::singleShot(0, &p, [&] {
+        whilePrinting = QGuiApplication::overrideCursor() != nullptr;
+        r.steps << (p.note().isVisible() ? QStringLiteral("printing, the note shown") : QStringLiteral("printing, the note hidden"));
+        QTest::mouseDClick(p.note().DBPush1, Qt::LeftButton);
+        p.note().DBPush1->click();
+    });
+    QTest::mouseClick(p.note().DBPush1, Qt::LeftButton);
+    QVERIFY2(whilePrinting, "the second click did not come while the page was on its way");
+    // Clicks held back until the note was hidden, delivered to its button now.
+    p.note().DBPush1->click();
+    p.note().DBPush1->click();
+    QTest::qWait(100);
+
+    QVERIFY(p.note().lastPrint().has_value());
+    const platform::PrintResult out = *p.note().lastPrint();
+    QVERIFY2(out.ok(), qPrintable(out.problem));
+    QCOMPARE(r.steps, (QStringList{"printing, the note shown", "excuseme hide", "Label1 := Go Ahead, Make An Excuse!",
+                                   "Main show, centred"}));
+    const int jobs = jobsOf(QStringLiteral("NotePDF")) - jobsBefore;
+    qInfo("a double click and two late clicks on Hi: %d job(s) at the print server", jobs);
+    QCOMPARE(jobs, 1);
+    const QString page = waitForPage(pdfDir_, pagesBefore, out.jobId);
+    QVERIFY(!page.isEmpty());
+    QFile::remove(page);
 }
 
 QString tst_print::printAndFetch(fib::Program &p, const QString &tag)
@@ -769,7 +1081,7 @@ void tst_print::savesThePagePrinted()
         useServer(env("FIB_CUPS_EMPTY_SERVER"));
         fib::excuseme_DBPush1_Click(p);
         checkBackAtMain(p);
-        auto *box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
+        const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
         QVERIFY2(box && box->isVisible(), "no message on the main window");
         QVERIFY2(box->text().contains(QStringLiteral("No default printer")), qPrintable(box->text()));
         QPushButton *save = nullptr;
@@ -779,7 +1091,7 @@ void tst_print::savesThePagePrinted()
         QVERIFY2(save, "no Save as PDF button on the message");
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
-        QVERIFY(!box->isVisible());
+        QVERIFY(!box || !box->isVisible());
         // The same note printed, in the same run, once a printer is there.
         useServer(server_);
         QCOMPARE(makeNote(p, n), note);
