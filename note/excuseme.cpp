@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -104,19 +105,53 @@ void excuseme::reportPrintProblem(QWidget &parent)
     box->open();
 }
 
+namespace {
+// Asks before a file is replaced, or made through a link: a symbolic link the user made is
+// written through, to the file it names, and the question names that file.
+bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
+{
+    const QFileInfo link(chosen);
+    const bool exists = QFileInfo::exists(real);
+    if (!link.isSymLink() && !exists)
+        return true;
+    const QString shown = QDir::toNativeSeparators(chosen), target = QDir::toNativeSeparators(real);
+    const QString question =
+        !link.isSymLink() ? QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown)
+        : exists          ? QStringLiteral("%1 is a link to\n%2,\nwhich already exists.\nDo you want to replace it?").arg(shown, target)
+                          : QStringLiteral("%1 is a link to\n%2,\nwhich does not exist yet.\nDo you want to create it?").arg(shown, target);
+    return QMessageBox::question(&parent, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+// The file a chosen name stands for: the end of its chain of links, where it is one.
+QString realFile(const QString &chosen)
+{
+    const QFileInfo f(chosen);
+    if (!f.isSymLink())
+        return chosen;
+    if (const QString canonical = f.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    return f.symLinkTarget();
+}
+} // namespace
+
 void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
 {
     QString path = QDir(documentsFolder()).filePath(kNotePdfName);
     for (;;) {
         path = QFileDialog::getSaveFileName(&parent, QStringLiteral("Save the note as PDF"), path,
-                                            QStringLiteral("PDF documents (*.pdf)"));
+                                            QStringLiteral("PDF documents (*.pdf)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
         if (path.isEmpty())
             return;
-        const platform::Result saved = platform::savePagePdf(page, {.path = path, .title = kNotePdfTitle});
+        const QString real = realFile(path);
+        if (!mayWrite(parent, path, real))
+            continue;
+        const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle});
         if (saved.ok())
             return;
         QMessageBox::warning(&parent, kTitle,
-                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), saved.problem));
+                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(real), saved.problem));
     }
 }
 

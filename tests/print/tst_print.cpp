@@ -648,6 +648,8 @@ private slots:
     void savesThePagePrinted();
     void keepsWhatIsThere_data();
     void keepsWhatIsThere();
+    void savesThroughALink_data();
+    void savesThroughALink();
 
 private:
     // A started program showing a note made from `n`; returns the note window's client as shown.
@@ -1217,6 +1219,60 @@ void tst_print::keepsWhatIsThere()
                  qPrintable(message));
         QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
     }
+}
+
+void tst_print::savesThroughALink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to a file") << true;
+    QTest::newRow("a link to a file not there yet") << false;
+}
+
+// A name that is a symbolic link: the page goes to the file the link names, the link stays, and
+// the question before names that file.
+void tst_print::savesThroughALink()
+{
+    QFETCH(bool, targetExists);
+    const QString dir = QStringLiteral("%1/link-%2").arg(work_).arg(int(targetExists));
+    QDir(dir).removeRecursively();
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/real")));
+    const QString target = dir + QStringLiteral("/real/Theirs.pdf");
+    const QString link = dir + QStringLiteral("/Excuse note.pdf");
+    if (targetExists) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    QVERIFY(QFile::link(QStringLiteral("real/Theirs.pdf"), link));
+
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                          QStringLiteral("jane doe")})
+                 .isNull());
+    QString question;
+    User user;
+    user.then("QFileDialog", [&](QWidget *) {
+        User::press(Qt::Key_A, Qt::ControlModifier);
+        User::type(link);
+        User::press(Qt::Key_Return);
+    });
+    user.then("QMessageBox", [&](QWidget *w) {
+        auto *box = static_cast<QMessageBox *>(w);
+        question = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
+    qInfo("%s", qPrintable(QString(question).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+
+    QVERIFY2(question.contains(link) && question.contains(target), qPrintable(question));
+    QVERIFY2(question.contains(targetExists ? QStringLiteral("already exists") : QStringLiteral("does not exist yet")),
+             qPrintable(question));
+    QVERIFY2(QFileInfo(link).isSymLink(), "the link was replaced by a file");
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(f.read(5) == "%PDF-", "the file the link names holds no page");
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{QStringLiteral("Excuse note.pdf")});
 }
 
 QTEST_MAIN(tst_print)
