@@ -30,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <linux/capability.h>
+#include <pwd.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -650,6 +651,7 @@ private slots:
     void keepsWhatIsThere();
     void savesThroughALink_data();
     void savesThroughALink();
+    void startsAtHomeWithoutHOME();
 
 private:
     // A started program showing a note made from `n`; returns the note window's client as shown.
@@ -1273,6 +1275,30 @@ void tst_print::savesThroughALink()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY2(f.read(5) == "%PDF-", "the file the link names holds no page");
     QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{QStringLiteral("Excuse note.pdf")});
+}
+
+// Without HOME the file dialog starts in the user's home as the password database gives it, not
+// at the root of the file system.
+void tst_print::startsAtHomeWithoutHOME()
+{
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                          QStringLiteral("jane doe")})
+                 .isNull());
+    const QByteArray home = qgetenv("HOME");
+    auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+    qunsetenv("HOME");
+    const passwd *pw = ::getpwuid(::getuid());
+    QVERIFY(pw && pw->pw_dir);
+    QString folder;
+    User user;
+    user.then("QFileDialog", [&](QWidget *dialog) {
+        folder = static_cast<QFileDialog *>(dialog)->directory().absolutePath();
+        User::press(Qt::Key_Escape);
+    });
+    QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
+    QCOMPARE(folder, QDir(QFile::decodeName(pw->pw_dir)).absolutePath());
 }
 
 QTEST_MAIN(tst_print)
