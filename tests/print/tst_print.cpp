@@ -30,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <pwd.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -1145,6 +1146,7 @@ void tst_print::keepsWhatIsThere_data()
     QTest::newRow("read-only folder") << "read-only";
     QTest::newRow("dialog cancelled") << "cancel";
     QTest::newRow("replacing refused") << "keep";
+    QTest::newRow("disk full") << "full";
 }
 
 // Nothing is written but a whole page under a name the user chose; a failure is said, naming
@@ -1156,6 +1158,14 @@ void tst_print::keepsWhatIsThere()
     const QString dir = QStringLiteral("%1/keep-%2").arg(work_, how);
     QDir(dir).removeRecursively();
     QVERIFY(QDir().mkpath(dir));
+    // A disk with room for less than a page: a small file system of its own (root only).
+    auto unmount = qScopeGuard([&] {
+        if (how == QLatin1String("full"))
+            ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH);
+    });
+    if (how == QLatin1String("full") &&
+        ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k,mode=0755") != 0)
+        QSKIP("a small file system could not be made here (it takes root)");
     const QString target = dir + QStringLiteral("/Excuse note.pdf");
     const QByteArray theirs = "the user's own file, not a note";
     if (how == QLatin1String("keep")) {
@@ -1213,6 +1223,10 @@ void tst_print::keepsWhatIsThere()
         QCOMPARE(f.readAll(), theirs);
     } else {
         QCOMPARE(left, QStringList());
+    }
+    if (how == QLatin1String("full")) {
+        QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The disk is full.")), qPrintable(message));
+        QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
     }
     if (how == QLatin1String("read-only")) {
         // The path and the system's reason, and the dialog again at the same file.
