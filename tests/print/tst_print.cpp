@@ -52,7 +52,19 @@ constexpr int kPageWatchdogMs = 60000;
 constexpr int kFailureWatchdogMs = 30000;
 // The longest a print server may hold Hi, whatever it does: the deadline of 5 s and a little.
 constexpr int kSilentServerBoundMs = 6000;
-// The most a print that fails may add to the program's peak memory.
+// The most a print that fails may add to the program's peak memory. Under AddressSanitizer freed
+// memory stays resident a while (its quarantine), so there the figure is shown and not bounded.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryStays = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryStays = true;
+#else
+constexpr bool kFreedMemoryStays = false;
+#endif
+#else
+constexpr bool kFreedMemoryStays = false;
+#endif
 constexpr qint64 kMemoryBoundKiB = 24 * 1024;
 // A channel difference larger than this counts as a wrong pixel. Through cups-pdf (Ghostscript)
 // and pdftoppm the page kept every colour of the note exactly; the margin is for a renderer that
@@ -948,7 +960,8 @@ void tst_print::reportsWhyNothingWasPrinted()
     // Hi against any server gives its message within the deadline and a little.
     QVERIFY2(took < kSilentServerBoundMs, qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
     // What a server sends costs a print a few MiB at most (a stream read on would cost 30 MB a second).
-    QVERIFY2(growthKiB < kMemoryBoundKiB, qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(growthKiB)));
+    QVERIFY2(kFreedMemoryStays || growthKiB < kMemoryBoundKiB,
+             qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(growthKiB)));
     QVERIFY(atHide.hidden);
     QVERIFY2(!atHide.overridden, "the busy pointer still showed when the note was hidden");
     QVERIFY(!QGuiApplication::overrideCursor());
