@@ -492,7 +492,9 @@ PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutM
     const cups::Api *const lib = cups::load();
     if (!lib) {
         // Without the library there is no print server to talk to; the loader's words say why.
-        return {{QStringLiteral("The print server (%1) could not be reached.").arg(cups::loadProblem())}};
+        PrintResult none;
+        none.problem = QStringLiteral("The print server (%1) could not be reached.").arg(cups::loadProblem());
+        return none;
     }
     auto job = std::make_shared<Job>(image, jobTitle, timeoutMs);
     std::thread printing([job, lib] {

@@ -368,15 +368,19 @@ private:
 };
 
 // Whether the program's pointer is changed (the busy cursor) when the window is hidden.
+// Also whether the window was painted while the busy pointer showed (the print under way).
 class CursorAtHide : public QObject {
 public:
     bool hidden = false;
     bool overridden = false;
+    bool paintedWhileBusy = false;
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::Hide) {
             hidden = true;
             overridden = QGuiApplication::overrideCursor() != nullptr;
+        } else if (e->type() == QEvent::Paint && QGuiApplication::overrideCursor()) {
+            paintedWhileBusy = true;
         }
         return false;
     }
@@ -946,6 +950,8 @@ void tst_print::reportsWhyNothingWasPrinted()
 
     CursorAtHide atHide;
     p.note().installEventFilter(&atHide);
+    // Something to repaint a second into the wait, as when another window uncovers the note.
+    QTimer::singleShot(1000, &p.note(), [&p] { p.note().update(); });
     resetPeak();
     const Memory before = memory();
     QElapsedTimer t;
@@ -963,6 +969,9 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY2(kFreedMemoryStays || growthKiB < kMemoryBoundKiB,
              qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(growthKiB)));
     QVERIFY(atHide.hidden);
+    // A wait of seconds does not freeze the window.
+    if (took > 2000)
+        QVERIFY2(atHide.paintedWhileBusy, "the note was not repainted while the print waited");
     QVERIFY2(!atHide.overridden, "the busy pointer still showed when the note was hidden");
     QVERIFY(!QGuiApplication::overrideCursor());
     if (how == QLatin1String("silent socket"))
