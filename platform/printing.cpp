@@ -140,27 +140,36 @@ void splitInstance(const QString &dest, Chosen &c)
     c.instance = dest.section(QLatin1Char('/'), 1);
 }
 
+// The default destination of the lpoptions files where `wantDefault`, then the options of the
+// chosen destination: the system's file first, the user's over it.
 void readLpoptions(const cups::Api &api, Chosen &c, bool wantDefault)
 {
-    for (const QString &file : lpoptionsFiles()) {
-        const QString text = QString::fromUtf8(readSmallFile(file, 64 * 1024));
-        for (const QString &raw : text.split(QLatin1Char('\n'))) {
-            const QString line = raw.simplified();
-            const QString kind = line.section(QLatin1Char(' '), 0, 0).toLower();
-            const QString dest = line.section(QLatin1Char(' '), 1, 1);
-            if (kind != QLatin1String("default") && kind != QLatin1String("dest"))
-                continue;
-            if (kind == QLatin1String("default") && wantDefault) {
-                splitInstance(dest, c);
-                c.namedBy = QDir::toNativeSeparators(file);
-            }
-            if (dest.section(QLatin1Char('/'), 0, 0).compare(c.name, Qt::CaseInsensitive) == 0 &&
+    const QStringList files = lpoptionsFiles();
+    QList<QStringList> lines; // per file: its lines, blanks made single
+    for (const QString &file : files) {
+        QStringList l;
+        for (const QString &raw : QString::fromUtf8(readSmallFile(file, 64 * 1024)).split(QLatin1Char('\n')))
+            l << raw.simplified();
+        lines << l;
+    }
+    const auto kindOf = [](const QString &line) { return line.section(QLatin1Char(' '), 0, 0).toLower(); };
+    if (wantDefault)
+        for (qsizetype f = 0; f < files.size(); ++f)
+            for (const QString &line : std::as_const(lines[f]))
+                if (kindOf(line) == QLatin1String("default")) {
+                    splitInstance(line.section(QLatin1Char(' '), 1, 1), c);
+                    c.namedBy = QDir::toNativeSeparators(files[f]);
+                }
+    for (const QStringList &l : std::as_const(lines))
+        for (const QString &line : l) {
+            const QString kind = kindOf(line), dest = line.section(QLatin1Char(' '), 1, 1);
+            if ((kind == QLatin1String("default") || kind == QLatin1String("dest")) &&
+                dest.section(QLatin1Char('/'), 0, 0).compare(c.name, Qt::CaseInsensitive) == 0 &&
                 dest.section(QLatin1Char('/'), 1) == c.instance) {
                 const QByteArray opts = line.section(QLatin1Char(' '), 2).toUtf8();
                 c.numOptions = api.cupsParseOptions(opts.constData(), c.numOptions, &c.options);
             }
         }
-    }
 }
 
 // The destination LPDEST or PRINTER names, as lp takes them (PRINTER "lp" stands for none),

@@ -758,6 +758,9 @@ void tst_print::printsTheNote_data()
     QTest::newRow("Letter queue named by LPDEST")
         << "NotePDF" << "NoteLetter" << "NoteLetter" << letter
         << "I was abducted by aliens who wanted to know how to make a proper cup of tea, and it took all night." << "   ";
+    // The user's own default, and its paper, in their lpoptions file.
+    QTest::newRow("Letter paper on the A4 queue, by the user's lpoptions")
+        << "NoteLetter" << "lpoptions:Default NotePDF media=Letter" << "NotePDF" << letter << "Excuse me." << "Mr. Smith";
 }
 
 void tst_print::printsTheNote()
@@ -770,8 +773,16 @@ void tst_print::printsTheNote()
     QFETCH(QString, to);
 
     QVERIFY(admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), serverDefault}));
-    if (!lpdest.isEmpty())
+    const QString lpoptions = QDir::homePath() + QStringLiteral("/.cups/lpoptions");
+    auto removeLpoptions = qScopeGuard([&] { QFile::remove(lpoptions); });
+    if (lpdest.startsWith(QLatin1String("lpoptions:"))) {
+        QVERIFY(QDir().mkpath(QFileInfo(lpoptions).path()));
+        QFile f(lpoptions);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lpdest.mid(10).toUtf8() + '\n');
+    } else if (!lpdest.isEmpty()) {
         qputenv("LPDEST", lpdest.toLocal8Bit());
+    }
 
     fib::Program p;
     const QImage note = showNote(p, {excuse, QStringLiteral("Bobby Tables"), to, QStringLiteral("jane doe")});
