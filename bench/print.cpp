@@ -11,8 +11,9 @@
 // cups-pdf to finish the page, so that no job is rendered while the next one is timed, and
 // removes the page (from FIB_PDF_DIR).
 //
-// With --silent, CUPS_SERVER names a server that takes the connection and never answers: each
-// round times Hi from the click to the message that the note was not printed.
+// With --silent, CUPS_SERVER names a server that misbehaves (takes the connection and never
+// answers, drips its answer, sends without end): each round times Hi from the click to the
+// message that the note was not printed; the figures also give the message and the peak memory.
 #include "benchutil.h"
 
 #include "main/main.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -112,14 +114,22 @@ int silentRounds(bench::ProgramRun &run, int rounds)
         auto *box = run.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         const auto &outcome = run.program().note().lastPrint();
-        if (!box || !outcome || outcome->printed)
+        if (!box || !outcome || outcome->ok())
             bench::fail(QStringLiteral("round %1: no message that the note was not printed").arg(i + 1));
         toMessageMs.push_back(ms);
         box->done(QMessageBox::Ok);
         QCoreApplication::processEvents();
     }
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 peakKiB = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peakKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
     bench::printFigures({
         {QStringLiteral("rounds"), rounds},
+        {QStringLiteral("peak_rss_kib"), double(peakKiB)},
+        {QStringLiteral("message"), run.program().note().lastPrint()->problem},
         {QStringLiteral("to_message_ms_median"), bench::median(toMessageMs)},
         {QStringLiteral("to_message_ms"), bench::jsonArray(toMessageMs)},
     });
@@ -150,7 +160,7 @@ int main(int argc, char **argv)
         note.DBPush1->click();
         const qint64 end = clock.nsecsElapsed();
         const auto &outcome = run.program().note().lastPrint();
-        if (!outcome || !outcome->printed)
+        if (!outcome || !outcome->ok())
             bench::fail(QStringLiteral("print %1 failed: %2").arg(i + 1).arg(outcome ? outcome->problem : QStringLiteral("nothing was printed")));
         if (hidden.hiddenAt() < 0)
             bench::fail(QStringLiteral("print %1: the note did not hide").arg(i + 1));

@@ -215,11 +215,17 @@ def start_up_rows(a, t, label, runs, variants):
 
 
 @contextlib.contextmanager
-def silent_server():
-    """A print server's socket that takes every connection and never says a word; yields its path."""
+def misbehaving_server(how="never answers"):
+    """A print server's socket that takes every connection, reads the request and then never
+    answers, drips a valid answer's beginning a byte every 50 ms, or sends an answer without end;
+    yields its path."""
     import socket
+    import struct
     import tempfile
     import threading
+    head = b"HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 999999999999\r\n\r\n"
+    ipp = struct.pack(">BBHIB", 2, 0, 0, 1, 1) + struct.pack(">BH", 0x41, 8) + b"x-filler" + struct.pack(">H", 1024)
+    value = struct.pack(">BHH", 0x41, 0, 1024) + b"a" * 1024
     with tempfile.TemporaryDirectory(prefix="fib-silent-") as d:
         path = os.path.join(d, "cups.sock")
         listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -227,12 +233,30 @@ def silent_server():
         listener.listen(8)
         held = []
 
+        def serve(c):
+            try:
+                c.settimeout(10)
+                c.recv(65536)
+                if how == "drips":
+                    for i in range(len(head + ipp)):
+                        c.send((head + ipp)[i:i + 1])
+                        time.sleep(0.05)
+                elif how == "streams without end":
+                    c.sendall(head + ipp + b"a" * 1024)
+                    block = value * 64
+                    while True:
+                        c.sendall(block)
+            except OSError:
+                pass
+
         def take():
             while True:
                 try:
-                    held.append(listener.accept()[0])
+                    c = listener.accept()[0]
                 except OSError:
                     return
+                held.append(c)
+                threading.Thread(target=serve, args=(c,), daemon=True).start()
 
         threading.Thread(target=take, daemon=True).start()
         try:
@@ -434,12 +458,16 @@ def main():
             t.notes.append("print: each Hi to accepted: %s; whole Hi click median %s"
                            % (", ".join("%.0f" % v for v in pr["accepted_ms"]), ms(pr["click_ms_median"])))
 
-            # 4. Printing to a server that takes the connection and never answers.
-            with silent_server() as sock:
-                quiet = figures_of([printer, "--silent"], dict(env, CUPS_SERVER=sock), "silent printing", 120)
-            took = quiet["to_message_ms_median"]
-            t.row("print: Hi to the message, silent server (median of %d)" % quiet["rounds"], ms(took), "", "",
-                  "< 6000 ms", took < 6000)
+            # 4. Printing to a server that takes the connection and never answers, one that drips its
+            # answer and one that sends without end: Hi to the message, and the peak memory.
+            for how in ("never answers", "drips", "streams without end"):
+                with misbehaving_server(how) as sock:
+                    quiet = figures_of([printer, "--silent"], dict(env, CUPS_SERVER=sock), "printing, server " + how, 120)
+                took = quiet["to_message_ms_median"]
+                t.row("print: Hi to the message, server %s (median of %d)" % (how, quiet["rounds"]), ms(took), "", "",
+                      "< 6000 ms", took < 6000)
+                t.notes.append("print, server %s: peak RSS %.1f MiB; %s"
+                               % (how, quiet["peak_rss_kib"] / 1024, quiet["message"]))
     t.notes.append("the whole run took %.0f s" % (time.monotonic() - began))
     print()
     t.print()

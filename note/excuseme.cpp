@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
@@ -14,6 +15,9 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStandardPaths>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace fib {
 
@@ -23,11 +27,23 @@ void setBaseline(platform::Label *l, int baseline) { l->setTextOffset(baseline -
 
 const QString kTitle = QStringLiteral("Fibwright 1.23");
 
+// The user's home: HOME, else the one the password database gives, else the working folder.
+QString homeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("HOME"))
+        return QDir::homePath();
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return QFile::decodeName(pw->pw_dir);
+    return QDir::currentPath();
+}
+
 // Where the file dialog starts: the user's documents folder where there is one, else home.
 QString documentsFolder()
 {
+    if (qEnvironmentVariableIsEmpty("HOME"))
+        return homeFolder(); // the documents folder would be found under "/"
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
+    return !docs.isEmpty() && QDir(docs).exists() ? docs : homeFolder();
 }
 } // namespace
 
@@ -53,17 +69,24 @@ excuseme::excuseme() : FormWith(platform::FrameKind::Thin, 5610, 4500)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &excuseme::copyNote);
 }
 
-void excuseme::printNote()
+bool excuseme::printNote()
 {
+    if (printing_ || !isVisible())
+        return false;
+    printing_ = true;
     lastPage_ = renderClient();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const auto restore = qScopeGuard([this] {
+        QGuiApplication::restoreOverrideCursor();
+        printing_ = false;
+    });
     lastPrint_ = platform::printPage(lastPage_, kNoteJobTitle);
+    return !lastPrint_->abandoned;
 }
 
 void excuseme::reportPrintProblem(QWidget &parent)
 {
-    if (!lastPrint_ || lastPrint_->printed)
+    if (!lastPrint_ || lastPrint_->ok())
         return;
     auto *box = new QMessageBox(QMessageBox::Warning, kTitle,
                                 QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
@@ -81,20 +104,53 @@ void excuseme::reportPrintProblem(QWidget &parent)
     box->open();
 }
 
+namespace {
+// Asks before a file is replaced, or made through a link: a symbolic link the user made is
+// written through, to the file it names, and the question names that file.
+bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
+{
+    const QFileInfo link(chosen);
+    const bool exists = QFileInfo::exists(real);
+    if (!link.isSymLink() && !exists)
+        return true;
+    const QString shown = QDir::toNativeSeparators(chosen), target = QDir::toNativeSeparators(real);
+    const QString question =
+        !link.isSymLink() ? QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown)
+        : exists          ? QStringLiteral("%1 is a link to\n%2,\nwhich already exists.\nDo you want to replace it?").arg(shown, target)
+                          : QStringLiteral("%1 is a link to\n%2,\nwhich does not exist yet.\nDo you want to create it?").arg(shown, target);
+    return QMessageBox::question(&parent, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+// The file a chosen name stands for: the end of its chain of links, where it is one.
+QString realFile(const QString &chosen)
+{
+    const QFileInfo f(chosen);
+    if (!f.isSymLink())
+        return chosen;
+    if (const QString canonical = f.canonicalFilePath(); !canonical.isEmpty())
+        return canonical;
+    return f.symLinkTarget();
+}
+} // namespace
+
 void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
 {
     QString path = QDir(documentsFolder()).filePath(kNotePdfName);
     for (;;) {
         path = QFileDialog::getSaveFileName(&parent, QStringLiteral("Save the note as PDF"), path,
-                                            QStringLiteral("PDF documents (*.pdf)"));
+                                            QStringLiteral("PDF documents (*.pdf)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
         if (path.isEmpty())
             return;
-        const QString problem = platform::savePagePdf(page, path, kNotePdfTitle);
-        if (problem.isEmpty())
+        const QString real = realFile(path);
+        if (!mayWrite(parent, path, real))
+            continue;
+        const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle});
+        if (saved.ok())
             return;
-        QMessageBox::warning(
-            &parent, kTitle,
-            QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(path), problem));
+        QMessageBox::warning(&parent, kTitle,
+                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(real), saved.problem));
     }
 }
 
@@ -119,7 +175,8 @@ void excuseme::copyNote()
 
 void excuseme_DBPush1_Click(Windows &w)
 {
-    w.note().printNote();
+    if (!w.note().printNote())
+        return;
     w.note().hide();
     CenterForm(w.main());
     w.main().Label1->setCaption(kPromptText);

@@ -40,12 +40,14 @@ public:
     excuseme();
 
     // Prints the client area as one page on the default printer, the busy pointer showing while
-    // the print server is at work.
-    void printNote();
+    // the print server is at work. One Hi is one page: false, and nothing printed, where the note
+    // is not on screen (a click or key that waited while it was being printed) or a print is under
+    // way; false too where the program was asked to end while the page was on its way.
+    bool printNote();
     // After a print that did not happen, tells the user so on `parent`, and offers to save the
     // page as a PDF file instead.
     void reportPrintProblem(QWidget &parent);
-    const std::optional<platform::PrintOutcome> &lastPrint() const { return lastPrint_; }
+    const std::optional<platform::PrintResult> &lastPrint() const { return lastPrint_; }
 
     // Asks where to save `page` as a PDF file, with a file dialog modal to `parent`, and writes it
     // there; a file that cannot be written is reported and the user asked again.
@@ -59,7 +61,8 @@ public:
     QString noteText() const;
 
 private:
-    std::optional<platform::PrintOutcome> lastPrint_;
+    std::optional<platform::PrintResult> lastPrint_;
+    bool printing_ = false;
     QImage lastPage_; // what the last print sent, or would have sent
 
 public:

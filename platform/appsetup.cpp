@@ -19,6 +19,9 @@
 #include <QToolTip>
 #include <QtMath>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -220,6 +223,24 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext &context, const QString 
     std::fflush(stderr);
     std::_Exit(1);
 }
+
+// A display that takes the connection and never answers would hold the start inside Xlib for
+// ever; opening a display that answers takes milliseconds, over a slow remote link a second or two.
+constexpr auto kDisplayPatience = std::chrono::seconds(10);
+std::mutex displayLock;
+std::condition_variable displayOpened;
+bool displayWaitOver = false;
+std::thread displayWatch;
+
+void watchDisplay()
+{
+    std::unique_lock lock(displayLock);
+    if (displayOpened.wait_for(lock, kDisplayPatience, [] { return displayWaitOver; }))
+        return;
+    std::fprintf(stderr, "%s\n", noDisplayMessage);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 } // namespace
 
 DisplayRequired::DisplayRequired(const char *message)
@@ -227,6 +248,8 @@ DisplayRequired::DisplayRequired(const char *message)
     noDisplayMessage = message;
     heldMessages = new QList<HeldMessage>;
     previousHandler = qInstallMessageHandler(holdOrEnd);
+    displayWaitOver = false;
+    displayWatch = std::thread(watchDisplay);
 }
 
 DisplayRequired::~DisplayRequired() { release(); }
@@ -235,6 +258,12 @@ void DisplayRequired::release()
 {
     if (!heldMessages)
         return;
+    {
+        const std::lock_guard lock(displayLock);
+        displayWaitOver = true;
+    }
+    displayOpened.notify_all();
+    displayWatch.join();
     qInstallMessageHandler(previousHandler);
     std::unique_lock lock(heldLock);
     const std::unique_ptr<QList<HeldMessage>> held(std::exchange(heldMessages, nullptr));

@@ -53,7 +53,8 @@ void setupApplication(QApplication &app);
 // While it is held, a platform plugin that cannot open its display ends the program with status 1
 // and `message` alone, rather than with Qt's abort and its advice to reinstall; the messages Qt
 // writes meanwhile wait until release(). It stands around the construction of QApplication, so that
-// no connection to the display is opened only to see whether one can be.
+// no connection to the display is opened only to see whether one can be. A display that takes the
+// connection and does not answer within 10 seconds counts as none.
 class DisplayRequired {
 public:
     explicit DisplayRequired(const char *message);

@@ -12,33 +12,47 @@ namespace platform::cups {
 
 // Every libcups function that printing calls. Each member of Api keeps the library's name and
 // takes its type from the library's own declaration in cups.h, so a call through it is checked
-// as a direct call would be.
-#define FIB_CUPS_FUNCTIONS(F)                                                                                          \
-    F(cupsServer)                                                                                                      \
-    F(ippPort)                                                                                                         \
-    F(cupsEncryption)                                                                                                  \
-    F(httpConnect2)                                                                                                    \
-    F(httpSetTimeout)                                                                                                  \
-    F(httpClose)                                                                                                       \
-    F(ippNewRequest)                                                                                                   \
-    F(ippDelete)                                                                                                       \
-    F(ippAddString)                                                                                                    \
-    F(ippAddStrings)                                                                                                   \
-    F(ippFindAttribute)                                                                                                \
-    F(ippGetString)                                                                                                    \
-    F(ippGetCollection)                                                                                                \
-    F(ippGetInteger)                                                                                                   \
-    F(cupsDoRequest)                                                                                                   \
-    F(cupsLastError)                                                                                                   \
-    F(cupsLastErrorString)                                                                                             \
-    F(cupsGetNamedDest)                                                                                                \
-    F(cupsFreeDests)                                                                                                   \
-    F(cupsGetOption)                                                                                                   \
-    F(cupsCreateJob)                                                                                                   \
-    F(cupsStartDocument)                                                                                               \
-    F(cupsWriteRequestData)                                                                                            \
-    F(cupsFinishDocument)                                                                                              \
-    F(cupsCancelJob2)
+// as a direct call would be. The exchanges with the server are made of the library's HTTP and
+// IPP pieces rather than its request functions, which read an answer of any length and wait
+// for a server that keeps sending as long as it sends.
+#define FIB_CUPS_FUNCTIONS(F)                                                                      \
+    F(cupsServer)                                                                                  \
+    F(ippPort)                                                                                     \
+    F(cupsEncryption)                                                                              \
+    F(cupsUser)                                                                                    \
+    F(httpConnect2)                                                                                \
+    F(httpSetTimeout)                                                                              \
+    F(httpGetFd)                                                                                   \
+    F(httpClose)                                                                                   \
+    F(httpClearFields)                                                                             \
+    F(httpSetField)                                                                                \
+    F(httpSetLength)                                                                               \
+    F(httpPost)                                                                                    \
+    F(httpWrite2)                                                                                  \
+    F(httpUpdate)                                                                                  \
+    F(httpError)                                                                                   \
+    F(httpRead2)                                                                                   \
+    F(httpAssembleURIf)                                                                            \
+    F(ippNew)                                                                                      \
+    F(ippNewRequest)                                                                               \
+    F(ippDelete)                                                                                   \
+    F(ippLength)                                                                                   \
+    F(ippWrite)                                                                                    \
+    F(ippReadIO)                                                                                   \
+    F(ippAddString)                                                                                \
+    F(ippAddStrings)                                                                               \
+    F(ippAddInteger)                                                                               \
+    F(ippAddBoolean)                                                                               \
+    F(ippFindAttribute)                                                                            \
+    F(ippGetStatusCode)                                                                            \
+    F(ippGetString)                                                                                \
+    F(ippGetCollection)                                                                            \
+    F(ippGetInteger)                                                                               \
+    F(ippErrorString)                                                                              \
+    F(cupsParseOptions)                                                                            \
+    F(cupsFreeOptions)                                                                             \
+    F(cupsGetOption)                                                                               \
+    F(cupsEncodeOptions2)
 
 struct Api {
 // NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is a name here, never an expression

@@ -1,147 +1,454 @@
 #include "printing.h"
 
 #include "cupsapi.h"
+#include "paper.h"
+#include "printanswer.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
-#include <QFile>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/statvfs.h>
+#include <thread>
 
 namespace platform {
 namespace {
 
-constexpr int kEnlarge = 4;        // picture pixels repeated 4 x 4 in the embedded image
+constexpr int kEnlarge = 4; // picture pixels repeated 4 x 4 in the embedded image
 constexpr double kPixelInch = 1.0 / 64.0;
-// How long libcups waits on the connection before asking whether the deadline has passed.
+// How long libcups waits on a quiet connection before asking whether to go on.
 constexpr double kWaitSliceSeconds = 0.1;
+// How often the window's thread looks whether the print is done or its time is up.
+constexpr int kLookEveryMs = 10;
+// How long the window's thread waits for the print's thread once the connection is cut; a
+// thread still held after that (by a name lookup, which nothing can cut) is left to end alone.
+constexpr int kGraceMs = 500;
+// The document goes to the server in pieces, so that the deadline is looked at between them.
+constexpr qsizetype kDocumentPiece = 64 * 1024;
+// What the waiting loop returns when the print is done; anything else comes from the program
+// being asked to end (QCoreApplication::exit() ends every loop it is in).
+constexpr int kPrintDone = 0x5052;
 
-// The papers libpaper's papersize file commonly names, with libpaper's sizes in points.
-struct NamedPaper {
-    const char *name;
-    double width, height;
-};
-constexpr NamedPaper kNamedPapers[] = {
-    {"a3", 841.89, 1190.55},  {"a4", 595.276, 841.89},  {"a5", 419.528, 595.276}, {"a6", 297.638, 419.528},
-    {"b4", 708.661, 1000.63}, {"b5", 498.898, 708.661}, {"letter", 612, 792},     {"note", 612, 792},
-    {"legal", 612, 1008},     {"executive", 522, 756},  {"halfletter", 396, 612}, {"statement", 396, 612},
-    {"11x17", 792, 1224},     {"tabloid", 792, 1224},   {"ledger", 1224, 792},
+// What the window's thread and the print's thread share.
+struct Job {
+    Job(QImage page, QString jobTitle, int ms) : image(std::move(page)), title(std::move(jobTitle)), deadline(ms), timeoutMs(ms) {}
+
+    const QImage image;
+    const QString title;
+    const QDeadlineTimer deadline;
+    const int timeoutMs;
+    PrintResult result; // written by the print's thread before it says it is done
+
+    // Cuts the connection, so that whatever libcups waits in returns at once.
+    void cut()
+    {
+        const std::lock_guard guard(lock_);
+        cut_ = 1;
+        if (fd_ >= 0)
+            ::shutdown(fd_, SHUT_RDWR);
+    }
+    bool over() const { return deadline.hasExpired() || isCut(); }
+    bool isCut() const
+    {
+        const std::lock_guard guard(lock_);
+        return cut_ != 0;
+    }
+    int *cancelFlag() { return &cut_; }
+    // The connection's socket while it is open, or -1; false when the connection was cut before.
+    bool setSocket(int fd)
+    {
+        const std::lock_guard guard(lock_);
+        fd_ = fd;
+        if (cut_ && fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+        return !cut_;
+    }
+    void finish()
+    {
+        const std::lock_guard guard(lock_);
+        done_ = true;
+        finished_.notify_all();
+    }
+    bool done() const
+    {
+        const std::lock_guard guard(lock_);
+        return done_;
+    }
+    bool waitDone(int ms)
+    {
+        std::unique_lock guard(lock_);
+        return finished_.wait_for(guard, std::chrono::milliseconds(ms), [this] { return done_; });
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::condition_variable finished_;
+    int fd_ = -1;
+    int cut_ = 0; // read by libcups through cancelFlag() while it connects
+    bool done_ = false;
 };
 
-// The first word of a papersize file: blanks and everything from a '#' to the end of its line
-// are ignored.
-QString firstPaperWord(const QString &path)
+// The print server's own words, without a closing full stop (our sentences add their own).
+QString serverWords(QString words)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    words = words.trimmed();
+    while (words.endsWith(QLatin1Char('.')))
+        words.chop(1);
+    return words;
+}
+
+// The user's name for the print server: the socket's path or the host libcups connects to.
+QString serverName(const cups::Api &api) { return QString::fromUtf8(api.cupsServer()); }
+
+// The default destination and its options as the user chose them in an lpoptions file: a
+// "Default" line, and the options of that destination's "Dest" line (the user's own file over
+// the system's).
+struct Chosen {
+    QString name; // the queue, without its instance
+    QString instance;
+    QString namedBy; // what named it, for a message
+    int numOptions = 0;
+    cups_option_t *options = nullptr;
+};
+
+QStringList lpoptionsFiles()
+{
+    const QString serverRoot = qEnvironmentVariableIsSet("CUPS_SERVERROOT") ? qEnvironmentVariable("CUPS_SERVERROOT")
+                                                                             : QStringLiteral("/etc/cups");
+    QStringList files{serverRoot + QStringLiteral("/lpoptions")};
+    if (const QString home = qEnvironmentVariable("HOME"); !home.isEmpty())
+        files << home + QStringLiteral("/.cups/lpoptions");
+    return files;
+}
+
+void splitInstance(const QString &dest, Chosen &c)
+{
+    c.name = dest.section(QLatin1Char('/'), 0, 0);
+    c.instance = dest.section(QLatin1Char('/'), 1);
+}
+
+// The default destination of the lpoptions files where `wantDefault`, then the options of the
+// chosen destination: the system's file first, the user's over it.
+void readLpoptions(const cups::Api &api, Chosen &c, bool wantDefault)
+{
+    const QStringList files = lpoptionsFiles();
+    QList<QStringList> lines; // per file: its lines, blanks made single
+    for (const QString &file : files) {
+        QStringList l;
+        for (const QString &raw : QString::fromUtf8(readSmallFile(file, 64 * 1024)).split(QLatin1Char('\n')))
+            l << raw.simplified();
+        lines << l;
+    }
+    const auto kindOf = [](const QString &line) { return line.section(QLatin1Char(' '), 0, 0).toLower(); };
+    if (wantDefault)
+        for (qsizetype f = 0; f < files.size(); ++f)
+            for (const QString &line : std::as_const(lines[f]))
+                if (kindOf(line) == QLatin1String("default")) {
+                    splitInstance(line.section(QLatin1Char(' '), 1, 1), c);
+                    c.namedBy = QDir::toNativeSeparators(files[f]);
+                }
+    for (const QStringList &l : std::as_const(lines))
+        for (const QString &line : l) {
+            const QString kind = kindOf(line), dest = line.section(QLatin1Char(' '), 1, 1);
+            if ((kind == QLatin1String("default") || kind == QLatin1String("dest")) &&
+                dest.section(QLatin1Char('/'), 0, 0).compare(c.name, Qt::CaseInsensitive) == 0 &&
+                dest.section(QLatin1Char('/'), 1) == c.instance) {
+                const QByteArray opts = line.section(QLatin1Char(' '), 2).toUtf8();
+                c.numOptions = api.cupsParseOptions(opts.constData(), c.numOptions, &c.options);
+            }
+        }
+}
+
+// The destination LPDEST or PRINTER names, as lp takes them (PRINTER "lp" stands for none),
+// else the one of lpoptions; an empty name where the server's default is to be asked.
+Chosen chosenDestination(const cups::Api &api)
+{
+    Chosen c;
+    bool fromVariable = true;
+    if (qEnvironmentVariableIsSet("LPDEST")) {
+        c.namedBy = QStringLiteral("LPDEST");
+        splitInstance(qEnvironmentVariable("LPDEST"), c);
+    } else if (const QString printer = qEnvironmentVariable("PRINTER"); !printer.isEmpty() && printer != QLatin1String("lp")) {
+        c.namedBy = QStringLiteral("PRINTER");
+        splitInstance(printer, c);
+    } else {
+        fromVariable = false;
+    }
+    readLpoptions(api, c, !fromVariable);
+    return c;
+}
+
+enum class Failure { None, Late, Closed, Garbled, TooLong, Password, Http };
+
+// One connection to the print server, used by the print's thread alone.
+class Session {
+public:
+    Session(const cups::Api &api, Job &job, http_t *http) : api_(api), job_(job), http_(http), server_(serverName(api)) {}
+
+    // Sends `request` (deleted here), followed by `document` where there is one, and reads the
+    // answer: at most kAnswerLimit bytes of it, and no byte after the deadline.
+    cups::Answer exchange(ipp_t *request, const QByteArray &document = {})
+    {
+        cups::Answer a;
+        a.read = cups::Answer::Read::Failed;
+        failure_ = send(request, document);
+        api_.ippDelete(request);
+        if (failure_ != Failure::None)
+            return a;
+        a = cups::readAnswer(api_, [this](char *buffer, qsizetype length) -> qsizetype {
+            return job_.over() ? -1 : qsizetype(api_.httpRead2(http_, buffer, size_t(length)));
+        });
+        if (job_.over())
+            failure_ = Failure::Late;
+        else if (a.read == cups::Answer::Read::TooLong)
+            failure_ = Failure::TooLong;
+        else if (a.read != cups::Answer::Read::Whole)
+            failure_ = Failure::Garbled;
+        else
+            failure_ = finishBody();
+        return a;
+    }
+
+    Failure failure() const { return failure_; }
+
+    // What went wrong with the last exchange, as a sentence.
+    QString problem() const
+    {
+        switch (failure_) {
+        case Failure::None:
+            break;
+        case Failure::Late:
+            return QStringLiteral("The print server (%1) did not answer in time (within %2 seconds).")
+                .arg(server_)
+                .arg(job_.timeoutMs / 1000.0);
+        case Failure::Closed:
+            return QStringLiteral("The print server (%1) closed the connection without answering.").arg(server_);
+        case Failure::Garbled:
+            return QStringLiteral("The print server (%1) gave an answer that could not be understood.").arg(server_);
+        case Failure::TooLong:
+            return QStringLiteral("The print server (%1) kept sending far more than a print needs, and was cut off.")
+                .arg(server_);
+        case Failure::Password:
+            return QStringLiteral("The print server (%1) asks for a password, which this program cannot give.").arg(server_);
+        case Failure::Http:
+            return QStringLiteral("The print server (%1) answered with an error (HTTP %2).").arg(server_).arg(httpStatus_);
+        }
         return {};
-    const QString text = QString::fromUtf8(f.readAll()).remove(QRegularExpression(QStringLiteral("#[^\n]*")));
-    return text.simplified().section(QLatin1Char(' '), 0, 0);
+    }
+
+private:
+    Failure send(ipp_t *request, const QByteArray &document)
+    {
+        if (job_.over())
+            return Failure::Late;
+        api_.httpClearFields(http_);
+        api_.httpSetField(http_, HTTP_FIELD_CONTENT_TYPE, "application/ipp");
+        api_.httpSetLength(http_, api_.ippLength(request) + size_t(document.size()));
+        if (api_.httpPost(http_, "/") != 0 || api_.ippWrite(http_, request) != IPP_STATE_DATA)
+            return lostConnection();
+        for (qsizetype at = 0; at < document.size(); at += kDocumentPiece) {
+            const qsizetype n = std::min(kDocumentPiece, document.size() - at);
+            if (job_.over() || api_.httpWrite2(http_, document.constData() + at, size_t(n)) < n)
+                return lostConnection();
+        }
+        http_status_t status = HTTP_STATUS_CONTINUE;
+        while (status == HTTP_STATUS_CONTINUE && !job_.over())
+            status = api_.httpUpdate(http_);
+        if (job_.over())
+            return Failure::Late;
+        if (status == HTTP_STATUS_ERROR)
+            return api_.httpError(http_) == EINVAL ? Failure::Garbled : lostConnection();
+        if (status == HTTP_STATUS_UNAUTHORIZED)
+            return Failure::Password;
+        if (status != HTTP_STATUS_OK) {
+            httpStatus_ = int(status);
+            return Failure::Http;
+        }
+        return Failure::None;
+    }
+
+    Failure lostConnection() const { return job_.over() ? Failure::Late : Failure::Closed; }
+
+    // Whatever follows the IPP message in the body, read off so that the connection can carry
+    // the next request; a body that goes on without end is cut off.
+    Failure finishBody()
+    {
+        char rest[4096];
+        qsizetype left = cups::kAnswerLimit;
+        for (;;) {
+            if (job_.over())
+                return Failure::Late;
+            const ssize_t n = api_.httpRead2(http_, rest, sizeof rest);
+            if (n == 0)
+                return Failure::None;
+            if (n < 0)
+                return lostConnection();
+            if ((left -= n) < 0)
+                return Failure::TooLong;
+        }
+    }
+
+    const cups::Api &api_;
+    Job &job_;
+    http_t *http_;
+    QString server_;
+    Failure failure_ = Failure::None;
+    int httpStatus_ = 0;
+};
+
+// Tells libcups, each time a wait on a quiet connection runs out, whether to go on waiting.
+int goOnWaiting(http_t *, void *job) { return !static_cast<const Job *>(job)->over(); }
+
+ipp_t *request(const cups::Api &api, ipp_op_t op, const QByteArray &printerUri)
+{
+    ipp_t *r = api.ippNewRequest(op);
+    if (!printerUri.isEmpty())
+        api.ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.constData());
+    api.ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, api.cupsUser());
+    return r;
 }
 
-std::optional<QPageSize> paperNamed(const QString &name)
+void askForDestination(const cups::Api &api, ipp_t *r)
 {
-    for (const NamedPaper &p : kNamedPapers)
-        if (name.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0)
-            return QPageSize(QSizeF(p.width, p.height), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-    return std::nullopt;
+    static const char *const wanted[] = {"printer-name", "media-col-default", "media-default"};
+    api.ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
 }
 
-QPageSize pageSizeFrom(const char *media)
+QString answerWords(const cups::Api &api, const cups::Answer &a)
 {
-    const QByteArray m = QByteArray(media ? media : "").toLower();
-    if (m.contains("letter"))
-        return QPageSize(QPageSize::Letter);
-    if (m.contains("legal"))
-        return QPageSize(QPageSize::Legal);
-    return QPageSize(QPageSize::A4);
+    return serverWords(a.message.isEmpty() ? QString::fromUtf8(api.ippErrorString(a.status)) : a.message);
 }
 
-// The size given by an IPP media collection ("media-size" in hundredths of a millimetre),
-// matched to the standard paper it stands for.
-std::optional<QPageSize> pageSizeOfMedia(const cups::Api &api, ipp_t *media)
+// The whole print, on the print's thread.
+PrintResult printOnServer(const cups::Api &api, Job &job)
 {
-    ipp_attribute_t *size = media ? api.ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
-    ipp_t *dims = size ? api.ippGetCollection(size, 0) : nullptr;
-    ipp_attribute_t *x = dims ? api.ippFindAttribute(dims, "x-dimension", IPP_TAG_INTEGER) : nullptr;
-    ipp_attribute_t *y = dims ? api.ippFindAttribute(dims, "y-dimension", IPP_TAG_INTEGER) : nullptr;
-    if (!x || !y || api.ippGetInteger(x, 0) <= 0 || api.ippGetInteger(y, 0) <= 0)
-        return std::nullopt;
-    const QPageSize page(QSizeF(api.ippGetInteger(x, 0) / 100.0, api.ippGetInteger(y, 0) / 100.0),
-                         QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-    return page.isValid() ? std::optional(page) : std::nullopt;
-}
+    PrintResult out;
+    const QString server = serverName(api);
+    Chosen dest = chosenDestination(api);
+    const auto freeOptions = qScopeGuard([&] { api.cupsFreeOptions(dest.numOptions, dest.options); });
+    if (!dest.namedBy.isEmpty() && dest.name.isEmpty()) {
+        out.problem = QStringLiteral("%1 is set, but names no printer.").arg(dest.namedBy);
+        return out;
+    }
 
-// The queue's own default paper as the server reports it (from the queue's PPD or its printer's
-// description): its size where the server gives one, else its name.
-std::optional<QPageSize> queueDefaultPaper(const cups::Api &api, http_t *http, cups_dest_t *dest)
-{
-    const char *uri = api.cupsGetOption("printer-uri-supported", dest->num_options, dest->options);
-    if (!uri)
-        return std::nullopt;
-    ipp_t *request = api.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    api.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    static const char *const wanted[] = {"media-col-default", "media-default"};
-    api.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t *response = api.cupsDoRequest(http, request, "/");
-    if (!response)
-        return std::nullopt;
-    std::optional<QPageSize> page;
-    if (ipp_attribute_t *col = api.ippFindAttribute(response, "media-col-default", IPP_TAG_BEGIN_COLLECTION))
-        page = pageSizeOfMedia(api, api.ippGetCollection(col, 0));
-    if (!page)
-        if (ipp_attribute_t *name = api.ippFindAttribute(response, "media-default", IPP_TAG_ZERO))
-            if (const char *media = api.ippGetString(name, 0, nullptr); media && *media)
-                page = pageSizeFrom(media);
-    api.ippDelete(response);
-    return page;
-}
+    http_t *http = api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC, api.cupsEncryption(), 1,
+                                    int(std::max<qint64>(1, job.deadline.remainingTime())), job.cancelFlag());
+    if (!http) {
+        out.problem = job.over() ? QStringLiteral("The print server (%1) did not answer in time (within %2 seconds).")
+                                       .arg(server)
+                                       .arg(job.timeoutMs / 1000.0)
+                                 : QStringLiteral("The print server (%1) could not be reached.").arg(server);
+        return out;
+    }
+    const auto close = qScopeGuard([&] {
+        job.setSocket(-1);
+        api.httpClose(http);
+    });
+    job.setSocket(api.httpGetFd(http));
+    api.httpSetTimeout(http, kWaitSliceSeconds, goOnWaiting, &job);
+    Session s(api, job, http);
 
-// The paper named by the destination's options (the user's choice), else the queue's own
-// default paper; A4 where neither is known.
-QPageSize pageSizeFor(const cups::Api &api, http_t *http, cups_dest_t *dest)
-{
+    // The destination, and the paper it prints on.
+    QByteArray uri;
+    if (!dest.name.isEmpty()) {
+        char buffer[1024];
+        api.httpAssembleURIf(HTTP_URI_CODING_ALL, buffer, sizeof buffer, "ipp", nullptr, "localhost", api.ippPort(),
+                             "/printers/%s", dest.name.toUtf8().constData());
+        uri = buffer;
+    }
+    ipp_t *ask = request(api, uri.isEmpty() ? IPP_OP_CUPS_GET_DEFAULT : IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
+    askForDestination(api, ask);
+    const cups::Answer found = s.exchange(ask);
+    if (s.failure() != Failure::None) {
+        out.problem = s.problem();
+        return out;
+    }
+    if (found.status == IPP_STATUS_ERROR_NOT_FOUND) {
+        out.problem = dest.name.isEmpty()
+                          ? QStringLiteral("No default printer is set up.")
+                          : QStringLiteral("The printer \u201c%1\u201d named by %2 does not exist.").arg(dest.name, dest.namedBy);
+        return out;
+    }
+    if (!found.ok()) {
+        out.problem = QStringLiteral("The print server (%1) could not say which printer to use: %2.").arg(server, answerWords(api, found));
+        return out;
+    }
+    if (dest.name.isEmpty()) {
+        dest.name = found.printerName;
+        char buffer[1024];
+        api.httpAssembleURIf(HTTP_URI_CODING_ALL, buffer, sizeof buffer, "ipp", nullptr, "localhost", api.ippPort(),
+                             "/printers/%s", dest.name.toUtf8().constData());
+        uri = buffer;
+        readLpoptions(api, dest, false);
+    }
+    if (dest.name.isEmpty()) {
+        out.problem = QStringLiteral("The print server (%1) gave an answer that could not be understood.").arg(server);
+        return out;
+    }
+    out.destination = dest.name;
+
+    // The user's choice of paper, else the queue's own; A4 where neither is known.
+    std::optional<QPageSize> paper;
     for (const char *option : {"media", "PageSize"})
-        if (const char *media = api.cupsGetOption(option, dest->num_options, dest->options))
-            return pageSizeFrom(media);
-    return queueDefaultPaper(api, http, dest).value_or(QPageSize(QPageSize::A4));
+        if (const char *media = api.cupsGetOption(option, dest.numOptions, dest.options); media && !paper)
+            paper = paperNamed(QString::fromUtf8(media));
+    const QByteArray pdf = pagePdf(job.image, paper.value_or(found.defaultPaper.value_or(QPageSize(QPageSize::A4))), job.title);
+
+    ipp_t *create = request(api, IPP_OP_CREATE_JOB, uri);
+    api.ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.title.toUtf8().constData());
+    api.cupsEncodeOptions2(create, dest.numOptions, dest.options, IPP_TAG_OPERATION);
+    api.cupsEncodeOptions2(create, dest.numOptions, dest.options, IPP_TAG_JOB);
+    const cups::Answer created = s.exchange(create);
+    if (s.failure() != Failure::None) {
+        out.problem = s.problem();
+        return out;
+    }
+    if (!created.ok() || created.jobId <= 0) {
+        out.problem = QStringLiteral("The printer %1 refused the page: %2.").arg(dest.name, answerWords(api, created));
+        return out;
+    }
+    out.jobId = created.jobId;
+
+    ipp_t *send = request(api, IPP_OP_SEND_DOCUMENT, uri);
+    api.ippAddInteger(send, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", created.jobId);
+    api.ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, "note.pdf");
+    api.ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/pdf");
+    api.ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
+    const cups::Answer sent = s.exchange(send, pdf);
+    if (s.failure() == Failure::None && sent.ok())
+        return out;
+    out.problem = s.failure() != Failure::None
+                      ? s.problem()
+                      : QStringLiteral("The page could not be sent to the printer %1: %2.").arg(dest.name, answerWords(api, sent));
+    // A job without its page would wait on the server; it goes, where the server still listens.
+    if (s.failure() == Failure::None) {
+        ipp_t *cancel = request(api, IPP_OP_CANCEL_JOB, uri);
+        api.ippAddInteger(cancel, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", created.jobId);
+        s.exchange(cancel);
+    }
+    out.jobId = 0;
+    return out;
 }
 
-struct HttpCloser {
-    const cups::Api *api = nullptr;
-    void operator()(http_t *h) const { api->httpClose(h); }
-};
-struct DestFree {
-    const cups::Api *api = nullptr;
-    void operator()(cups_dest_t *d) const { api->cupsFreeDests(1, d); }
-};
-
-// The print system's own words for the last failure, without a closing full stop (our
-// sentences add their own).
-QString lastError(const cups::Api &api)
+// Whether there is no room left on the disk that holds `path` for `bytes` more.
+bool diskFull(const QString &path, qint64 bytes)
 {
-    QString e = QString::fromUtf8(api.cupsLastErrorString()).trimmed();
-    while (e.endsWith(QLatin1Char('.')))
-        e.chop(1);
-    return e;
-}
-
-// Tells libcups, each time a wait on the connection runs out, whether to go on waiting.
-int beforeDeadline(http_t *, void *deadline) { return !static_cast<const QDeadlineTimer *>(deadline)->hasExpired(); }
-
-// Whether the server answers at all: a request for its default destination comes back with a
-// response (possibly "not found") from a live server, and with none from one that is silent.
-bool serverAnswers(const cups::Api &api, http_t *http)
-{
-    ipp_t *response = api.cupsDoRequest(http, api.ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
-    if (!response)
-        return false;
-    api.ippDelete(response);
-    return true;
+    struct statvfs fs {};
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::statvfs(folder.constData(), &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) < bytes + 4096;
 }
 
 } // namespace
@@ -173,95 +480,68 @@ QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &ti
     return pdf;
 }
 
-QPageSize systemPaper()
+Result savePagePdf(const QImage &image, const PdfFile &file)
 {
-    QString name = qEnvironmentVariable("PAPERSIZE").trimmed();
-    if (name.isEmpty() && qEnvironmentVariableIsSet("PAPERCONF"))
-        name = firstPaperWord(qEnvironmentVariable("PAPERCONF"));
-    if (name.isEmpty())
-        name = firstPaperWord(QStringLiteral("/etc/papersize"));
-    return paperNamed(name).value_or(QPageSize(QPageSize::A4));
+    const QByteArray pdf = pagePdf(image, systemPaper(), file.title);
+    QSaveFile out(file.path);
+    if (!out.open(QIODevice::WriteOnly))
+        return {out.errorString()};
+    if (out.write(pdf) == pdf.size() && out.commit())
+        return {};
+    // Where the disk is full, the system's words for it are not always kept to the end.
+    Result failed{diskFull(file.path, pdf.size()) ? QStringLiteral("The disk is full.") : out.errorString()};
+    out.cancelWriting();
+    if (failed.problem.isEmpty() || failed.problem == QLatin1String("Unknown error"))
+        failed.problem = QStringLiteral("The file could not be written.");
+    return failed;
 }
 
-QString savePagePdf(const QImage &image, const QString &path, const QString &title)
+PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutMs)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    const QByteArray pdf = pagePdf(image, systemPaper(), title);
-    if (file.write(pdf) != pdf.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return why;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return {};
-}
-
-PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    PrintOutcome out;
     const cups::Api *const lib = cups::load();
     if (!lib) {
         // Without the library there is no print server to talk to; the loader's words say why.
-        out.problem = QStringLiteral("The print server (%1) could not be reached.").arg(cups::loadProblem());
-        return out;
+        PrintResult none;
+        none.problem = QStringLiteral("The print server (%1) could not be reached.").arg(cups::loadProblem());
+        return none;
     }
-    const cups::Api &api = *lib;
-    const QString server = QString::fromUtf8(api.cupsServer());
-    std::unique_ptr<http_t, HttpCloser> http(api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC,
-                                                              api.cupsEncryption(), 1, int(deadline.remainingTime()),
-                                                              nullptr),
-                                             HttpCloser{&api});
-    if (!http) {
-        out.problem = QStringLiteral("The print server (%1) could not be reached.").arg(server);
-        return out;
-    }
-    // One deadline over every exchange: each wait runs out after a short slice, and libcups goes
-    // on waiting only while the deadline has not passed.
-    api.httpSetTimeout(http.get(), kWaitSliceSeconds, beforeDeadline, &deadline);
-    // Once the deadline has passed, libcups has no words of its own for it ("Success").
-    const auto silence = [&] {
-        return deadline.hasExpired()
-                   ? QStringLiteral("The print server (%1) did not answer within %2 seconds.")
-                         .arg(server)
-                         .arg(timeoutMs / 1000.0)
-                   : QStringLiteral("The print server (%1) did not answer: %2.").arg(server, lastError(api));
-    };
-    if (!serverAnswers(api, http.get())) {
-        out.problem = silence();
-        return out;
-    }
+    auto job = std::make_shared<Job>(image, jobTitle, timeoutMs);
+    std::thread printing([job, lib] {
+        job->result = printOnServer(*lib, *job);
+        job->finish();
+    });
 
-    std::unique_ptr<cups_dest_t, DestFree> dest(api.cupsGetNamedDest(http.get(), nullptr, nullptr), DestFree{&api});
-    if (!dest) {
-        if (api.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE && api.cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-            out.problem = silence();
-        else
-            out.problem = QStringLiteral("No default printer is set up.");
-        return out;
-    }
-    out.destination = QString::fromUtf8(dest->name);
+    // Waits with the windows repainting, no input taken; once the time is up, the connection
+    // is cut and the print's thread given a moment to see it.
+    QEventLoop wait;
+    QTimer look;
+    std::optional<QDeadlineTimer> grace;
+    QObject::connect(&look, &QTimer::timeout, &wait, [&] {
+        if (job->done() || (grace && grace->hasExpired())) {
+            wait.exit(kPrintDone);
+        } else if (!grace && job->deadline.hasExpired()) {
+            job->cut();
+            grace = QDeadlineTimer(kGraceMs);
+        }
+    });
+    look.start(kLookEveryMs);
+    const bool leaving = wait.exec(QEventLoop::ExcludeUserInputEvents) != kPrintDone;
+    look.stop();
 
-    const QByteArray pdf = pagePdf(image, pageSizeFor(api, http.get(), dest.get()), jobTitle);
-    const QByteArray title = jobTitle.toUtf8();
-    const int job = api.cupsCreateJob(http.get(), dest->name, title.constData(), dest->num_options, dest->options);
-    if (job == 0) {
-        out.problem = QStringLiteral("The printer %1 refused the page: %2.").arg(out.destination, lastError(api));
-        return out;
+    if (!job->done())
+        job->cut();
+    if (!job->waitDone(kGraceMs)) {
+        printing.detach(); // it holds its own share of the job
+        PrintResult late;
+        late.problem = QStringLiteral("The print server (%1) did not answer in time (within %2 seconds).")
+                           .arg(QString::fromUtf8(lib->cupsServer()))
+                           .arg(timeoutMs / 1000.0);
+        late.abandoned = leaving;
+        return late;
     }
-    out.jobId = job;
-    if (api.cupsStartDocument(http.get(), dest->name, job, "note.pdf", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE ||
-        api.cupsWriteRequestData(http.get(), pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE ||
-        api.cupsFinishDocument(http.get(), dest->name) != IPP_STATUS_OK) {
-        out.problem =
-            QStringLiteral("The page could not be sent to the printer %1: %2.").arg(out.destination, lastError(api));
-        api.cupsCancelJob2(http.get(), dest->name, job, 0);
-        return out;
-    }
-    out.printed = true;
+    printing.join();
+    PrintResult out = std::move(job->result);
+    out.abandoned = leaving;
     return out;
 }
 

@@ -6,11 +6,20 @@
 
 namespace platform {
 
-struct PrintOutcome {
-    bool printed = false;
-    QString destination; // the printer the page went to
-    int jobId = 0;
-    QString problem; // in plain words, when not printed
+// How printing or saving a page ended: `problem` says what went wrong in the user's words, and
+// is empty when it went through.
+struct Result {
+    QString problem;
+    bool ok() const { return problem.isEmpty(); }
+};
+
+// A page sent to a printer.
+struct PrintResult : Result {
+    QString destination; // the printer the page went to, where one was found
+    int jobId = 0;       // the print server's number for the job, once it took one
+    // The program was asked to end while the page was on its way: whatever the caller meant to
+    // do next is not wanted any more.
+    bool abandoned = false;
 };
 
 // One page holding `image`, each of its pixels 1/64 inch (one and a half times its size on a
@@ -18,21 +27,23 @@ struct PrintOutcome {
 // enlarged by repetition and embedded losslessly, so the page stays crisp.
 QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &title);
 
-// The paper the system prefers for documents made without a printer, as libpaper chooses it: the
-// one named by the PAPERSIZE variable, else in the file that PAPERCONF names, else in
-// /etc/papersize; A4 where none of them names a paper.
-QPageSize systemPaper();
+// Where and under what title savePagePdf() writes a page.
+struct PdfFile {
+    QString path;
+    QString title;
+};
 
-// Writes the page of pagePdf() on the system's paper to the file `path`. The file is written under
-// a temporary name in the same folder and renamed into place once complete, so a failure never
-// leaves part of a page under `path`, and an existing file is replaced only by a whole one.
-// Returns the system's words for a failure, empty when the file was written.
-QString savePagePdf(const QImage &image, const QString &path, const QString &title);
+// Writes the page of pagePdf() on the system's paper (systemPaper()) to `file.path`. The file is
+// written under a temporary name in the same folder and renamed into place once complete, so a
+// failure never leaves part of a page under that name, and an existing file is replaced only by
+// a whole one.
+Result savePagePdf(const QImage &image, const PdfFile &file);
 
 // Sends `image` as one page to the default destination of the print system: the one named by
-// the LPDEST or PRINTER variables or lpoptions, else the server's default. All the exchanges with
-// the server together wait at most `timeoutMs`, so a server that takes the connection and then
-// says nothing holds the caller no longer.
-PrintOutcome printPage(const QImage &image, const QString &jobTitle, int timeoutMs = 5000);
+// the LPDEST or PRINTER variables or lpoptions, else the server's default. The exchange with the
+// server runs on a thread of its own while this one waits, repainting its windows and taking
+// no input; one deadline, `timeoutMs` from the call, covers all of it, whatever the server sends
+// or does not send, and no answer is read beyond what a print needs.
+PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutMs = 5000);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
+#include "platform/paper.h"
 #include "recorder.h"
 
 #include <QAccessible>
@@ -9,6 +10,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace testutil;
 
@@ -394,6 +397,17 @@ void tst_note::savedNotesPaper_data()
         << none << QByteArray("# the office's paper\n\n   executive  # for the boss\nletter\n") << QSizeF(522, 756);
     QTest::newRow("a name not known: A4") << QByteArray("napkin") << none << QSizeF(595, 842);
     QTest::newRow("PAPERCONF holds only comments: A4 or /etc/papersize") << none << QByteArray("# nothing\n") << QSizeF();
+    // The print system's media names, as a queue's options give them.
+    QTest::newRow("media name na_letter") << QByteArray("na_letter_8.5x11in") << none << QSizeF(612, 792);
+    QTest::newRow("media name iso_a5") << QByteArray("iso_a5_148x210mm") << none << QSizeF(420, 595);
+    QTest::newRow("media name of its own size") << QByteArray("om_card_100x150mm") << none << QSizeF(283.5, 425.2);
+    QTest::newRow("media name of a size no paper has: A4") << QByteArray("om_dot_1x1mm") << none << QSizeF(595, 842);
+    // Files that are no papersize file: read no further than a line, never waited on.
+    QTest::newRow("PAPERCONF a device without end: as without it") << none << QByteArray("@/dev/zero") << QSizeF();
+    QTest::newRow("PAPERCONF a FIFO: as without it") << none << QByteArray("@fifo") << QSizeF();
+    QTest::newRow("PAPERCONF a folder: as without it") << none << QByteArray("@folder") << QSizeF();
+    QTest::newRow("PAPERCONF a long file, its first line") << none << QByteArray("legal\n") + QByteArray(1 << 20, 'x')
+                                                           << QSizeF(612, 1008);
 }
 
 // The paper a saved note is written on: the system's default as libpaper reads it, else A4.
@@ -409,13 +423,26 @@ void tst_note::savedNotesPaper()
     if (!papersize.isNull())
         qputenv("PAPERSIZE", papersize);
     QTemporaryDir dir;
-    if (!paperconf.isNull()) {
+    if (paperconf == "@/dev/zero") {
+        qputenv("PAPERCONF", "/dev/zero");
+    } else if (paperconf == "@fifo") {
+        // Nobody writes to it: opening it to read would wait for ever.
+        const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("papersize")));
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+        qputenv("PAPERCONF", fifo);
+    } else if (paperconf == "@folder") {
+        qputenv("PAPERCONF", QFile::encodeName(dir.path()));
+    } else if (!paperconf.isNull()) {
         QFile f(dir.filePath(QStringLiteral("papersize")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(paperconf);
         qputenv("PAPERCONF", QFile::encodeName(f.fileName()));
     }
+    QElapsedTimer t;
+    t.start();
     const QSizeF got = platform::systemPaper().size(QPageSize::Point);
+    // Only a small file is read: a generous bound that reading a device would break.
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(t.elapsed())));
     if (points.isEmpty()) {
         qunsetenv("PAPERCONF");
         points = platform::systemPaper().size(QPageSize::Point);

@@ -1,7 +1,11 @@
 #!/usr/bin/python3
 """Ending the program on a real X server: the Exit button, also after every other window was
 used, a close through the window manager, and the signals a session or a terminal sends."""
+import os
 import signal
+import socket
+import threading
+import time
 
 import xsession
 from xsession import SessionTest, wait_until
@@ -11,6 +15,7 @@ PRINT_EXCUSE = ("Main", "DBPush4")
 HELP_RETURN = ("frmHelp", "DBPush1")
 DIALOG_YES = ("frmExcuseInfo", "DBPush1")
 NOTE_BYE = ("excuseme", "DBPush2")
+NOTE_HI = ("excuseme", "DBPush1")
 EXIT_WATCHDOG = 30.0
 
 
@@ -88,6 +93,60 @@ class ExitTest(SessionTest):
                     self.open_note()
                 self.app.proc.send_signal(sig)
                 self.assert_ended(sig.name, "signal-" + sig.name.lower())
+
+    def test_signal_while_printing(self):
+        # A print server that takes the connection and never answers: the print waits for it, and a
+        # session logging out meanwhile ends the program at once, cleanly.
+        path = os.path.join(self.x.dir, "silent-cups.sock")
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(path)
+        listener.listen(4)
+        listener.settimeout(0.2)
+        asked, held, stop = threading.Event(), [], threading.Event()
+
+        def serve():
+            while not stop.is_set():
+                try:
+                    c = listener.accept()[0]
+                except OSError:
+                    continue
+                held.append(c)
+                c.settimeout(5)
+                try:
+                    if c.recv(4096):
+                        asked.set()
+                except OSError:
+                    pass
+        t = threading.Thread(target=serve, daemon=True)
+        t.start()
+        try:
+            self.start_main(CUPS_SERVER=path)
+            note = self.open_note()
+            self.click(note, NOTE_HI)
+            self.assertTrue(asked.wait(10), "the print server was never asked")
+            start = time.monotonic()
+            self.app.proc.send_signal(signal.SIGTERM)
+            rc = self.app.wait_exit(EXIT_WATCHDOG)
+            took = time.monotonic() - start
+        finally:
+            stop.set()
+            t.join()
+            for c in held:
+                c.close()
+            listener.close()
+        print("SIGTERM while the print waited for a silent server: ended after %.3f s with %d" % (took, rc))
+        self.assertEqual(rc, 0)
+        self.assertLess(took, 1.0)
+        self.assertEqual(self.program_windows(), [], "windows of the program are left")
+
+    def test_hangup_ignored_at_start(self):
+        # Started under nohup: SIGHUP stays ignored, and the program goes on as before.
+        self.start_main(ignore_signals=(signal.SIGHUP,))
+        self.app.proc.send_signal(signal.SIGHUP)
+        self.open_note()
+        self.assertTrue(self.app.running(), "SIGHUP ended the program")
+        self.app.proc.send_signal(signal.SIGTERM)
+        self.assert_ended("SIGTERM after an ignored SIGHUP", "signal-after-nohup")
 
 
 if __name__ == "__main__":

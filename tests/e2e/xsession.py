@@ -446,17 +446,22 @@ class XSession:
             return None
         return r.stdout
 
-    def launch(self, binary, trace=True, **extra_env):
-        """Starts the program; with trace, it writes its request and paint traces to its log."""
+    def launch(self, binary, trace=True, ignore_signals=(), **extra_env):
+        """Starts the program; with trace, it writes its request and paint traces to its log. The
+        signals in ignore_signals are ignored in it from the start, as nohup does for SIGHUP."""
         if trace:
             rules = [TRACE_RULES] + ([extra_env["QT_LOGGING_RULES"]] if extra_env.get("QT_LOGGING_RULES") else [])
             extra_env["QT_LOGGING_RULES"] = ";".join(rules)
         self.launched += 1
         log_path = os.path.join(self.dir, "program-%d.log" % self.launched)
         with open(log_path, "w") as log:
+            def prepare():
+                _die_with_parent()
+                for sig in ignore_signals:
+                    signal.signal(sig, signal.SIG_IGN)
             proc = subprocess.Popen([binary], env=self.env(**extra_env), cwd=self.dir,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                    start_new_session=True, preexec_fn=_die_with_parent)
+                                    start_new_session=True, preexec_fn=prepare)
         app = App(self, proc, log_path)
         self.apps.append(app)
         return app
@@ -703,9 +708,9 @@ class SessionTest(unittest.TestCase):
                 print("---- the program's output:\n" + out, file=sys.stderr)
         self.x.apps = []
 
-    def start_main(self, **env):
+    def start_main(self, ignore_signals=(), **env):
         """Starts the program and waits until Main is framed and its first frame is on screen."""
-        self.app = self.x.launch(self.binary, **env)
+        self.app = self.x.launch(self.binary, ignore_signals=ignore_signals, **env)
         self.main = self.x.wait_window("Fibwright 1.23", self.app.pid)
         wait_until(lambda: self.x.frame(self.main) != self.main, "Main to be framed")
         self.x.wait_painted(self.app, self.main, "Main", 0)

@@ -101,3 +101,38 @@ textbox("surrogates", "ab\ud83d", "\ude00cd\udc00", cursor=3, wide=True)
 for i, (who, to, desk) in enumerate(NAMES):
     write("compose", f"names-{i + 1:02}", b"\xff".join(t.encode() for t in [who, to, desk, excuses[i * 10]]))
 write("compose", "thanks", b"\xff".join(t.encode() for t in ["", "", "", captions[("Main", "Label3")]]))
+
+
+# Print servers' answers (IPP messages) and papersize files.
+def ipp_attr(tag, name, value):
+    return struct.pack(">BH", tag, len(name)) + name + struct.pack(">H", len(value)) + value
+
+
+def ipp_answer(status, *groups):
+    out = struct.pack(">BBHI", 2, 0, status, 1)
+    for group_tag, attrs in groups:
+        out += bytes([group_tag]) + b"".join(attrs)
+    return out + b"\x03"
+
+
+def media_col(x, y):
+    size = (ipp_attr(0x4A, b"", b"x-dimension") + ipp_attr(0x21, b"", struct.pack(">i", x))
+            + ipp_attr(0x4A, b"", b"y-dimension") + ipp_attr(0x21, b"", struct.pack(">i", y))
+            + ipp_attr(0x37, b"", b""))
+    return (ipp_attr(0x34, b"media-col-default", b"") + ipp_attr(0x4A, b"", b"media-size")
+            + ipp_attr(0x34, b"", b"") + size + ipp_attr(0x37, b"", b""))
+
+
+OPERATION = (0x01, [ipp_attr(0x47, b"attributes-charset", b"utf-8"),
+                    ipp_attr(0x48, b"attributes-natural-language", b"en")])
+write("printanswer", "default-a4", ipp_answer(0, OPERATION, (0x04, [
+    ipp_attr(0x42, b"printer-name", b"NotePDF"), media_col(21000, 29700),
+    ipp_attr(0x44, b"media-default", b"iso_a4_210x297mm")])))
+write("printanswer", "default-letter-by-name", ipp_answer(0, OPERATION, (0x04, [
+    ipp_attr(0x42, b"printer-name", b"NoteLetter"), ipp_attr(0x44, b"media-default", b"na_letter_8.5x11in")])))
+write("printanswer", "job-created", ipp_answer(0, OPERATION, (0x02, [
+    ipp_attr(0x21, b"job-id", struct.pack(">i", 42)), ipp_attr(0x23, b"job-state", struct.pack(">i", 3))])))
+write("printanswer", "not-found", ipp_answer(0x0406, (0x01, OPERATION[1] + [
+    ipp_attr(0x41, b"status-message", b"The printer or class does not exist.")])))
+write("printanswer", "papersize", b"# the office's paper\n\n   executive  # for the boss\nletter\n")
+write("printanswer", "papersize-media", b"om_card_100x150mm\n")

@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,6 +30,11 @@
 #include <deque>
 #include <functional>
 #include <linux/capability.h>
+#include <sys/mount.h>
+#include <pwd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -44,8 +50,22 @@ constexpr int kDpi = 128;
 constexpr int kScale = kDpi / 64;
 constexpr int kPageWatchdogMs = 60000;
 constexpr int kFailureWatchdogMs = 30000;
-// The longest a print server that takes the connection and then says nothing may hold Hi.
+// The longest a print server may hold Hi, whatever it does: the deadline of 5 s and a little.
 constexpr int kSilentServerBoundMs = 6000;
+// The most a print that fails may add to the program's peak memory. Under AddressSanitizer freed
+// memory stays resident a while (its quarantine), so there the figure is shown and not bounded.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryStays = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryStays = true;
+#else
+constexpr bool kFreedMemoryStays = false;
+#endif
+#else
+constexpr bool kFreedMemoryStays = false;
+#endif
+constexpr qint64 kMemoryBoundKiB = 24 * 1024;
 // A channel difference larger than this counts as a wrong pixel. Through cups-pdf (Ghostscript)
 // and pdftoppm the page kept every colour of the note exactly; the margin is for a renderer that
 // rounds a colour by a few steps, far below the distance between any two colours of the note.
@@ -348,15 +368,19 @@ private:
 };
 
 // Whether the program's pointer is changed (the busy cursor) when the window is hidden.
+// Also whether the window was painted while the busy pointer showed (the print under way).
 class CursorAtHide : public QObject {
 public:
     bool hidden = false;
     bool overridden = false;
+    bool paintedWhileBusy = false;
     bool eventFilter(QObject *, QEvent *e) override
     {
         if (e->type() == QEvent::Hide) {
             hidden = true;
             overridden = QGuiApplication::overrideCursor() != nullptr;
+        } else if (e->type() == QEvent::Paint && QGuiApplication::overrideCursor()) {
+            paintedWhileBusy = true;
         }
         return false;
     }
@@ -394,6 +418,237 @@ private:
     bool dropped_ = false;
 };
 
+// A print server of our own on the loopback interface that misbehaves in one way, for one
+// connection after another, until it is destroyed. Every wait in it is bounded.
+class FakeServer {
+public:
+    enum class Mode { ClosesAtOnce, Garbage, MalformedIpp, Http500, NeverAnswers, Drips, Streams, EndlessHeader, DripsAnswer };
+
+    explicit FakeServer(Mode mode) : mode_(mode)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        if (listener_ >= 0)
+            ::close(listener_);
+    }
+    bool listening() const { return port_ != 0; }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    qint64 sent() const { return sent_; }
+
+private:
+    static constexpr int kConnectionMs = 20000; // the longest it keeps one connection
+
+    void serve()
+    {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                continue;
+            clock_.start();
+            handle(c);
+            ::close(c);
+        }
+    }
+    bool goOn() const { return !stop_ && clock_.elapsed() < kConnectionMs; }
+
+    // The client's request, or as much of it as has come within a second.
+    void readRequest(int c)
+    {
+        char buf[65536];
+        pollfd p{c, POLLIN, 0};
+        if (::poll(&p, 1, 1000) > 0)
+            [[maybe_unused]] const auto n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
+    }
+    // False once the client has gone (or the time is up).
+    bool put(int c, const QByteArray &bytes)
+    {
+        qsizetype at = 0;
+        while (at < bytes.size() && goOn()) {
+            pollfd p{c, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            if (p.revents & (POLLERR | POLLHUP))
+                return false;
+            const ssize_t n = ::send(c, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno != EAGAIN)
+                return false;
+            if (n > 0) {
+                at += n;
+                sent_ += n;
+            }
+        }
+        return at == bytes.size();
+    }
+    // Reads and drops what comes until the client closes the connection.
+    void untilClosed(int c)
+    {
+        char buf[4096];
+        while (goOn()) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0 && ::recv(c, buf, sizeof buf, MSG_DONTWAIT) == 0)
+                return;
+        }
+    }
+    static QByteArray ippHeader() { return QByteArray("\x02\x00\x00\x00\x00\x00\x00\x01\x01", 9); }
+
+    void handle(int c)
+    {
+        switch (mode_) {
+        case Mode::ClosesAtOnce:
+            return;
+        case Mode::Garbage:
+            readRequest(c);
+            put(c, QByteArray("\x16\x03\x01\x02 this is no answer at all\r\n\r\n"));
+            return untilClosed(c);
+        case Mode::MalformedIpp: {
+            readRequest(c);
+            // An attribute whose name runs past the end of the message.
+            const QByteArray body = ippHeader() + QByteArray("\x47\x7f\xff" "attributes-charset", 21);
+            put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) +
+                       "\r\n\r\n" + body);
+            return untilClosed(c);
+        }
+        case Mode::Http500:
+            readRequest(c);
+            put(c, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+            return untilClosed(c);
+        case Mode::NeverAnswers:
+            readRequest(c);
+            return untilClosed(c);
+        case Mode::Drips: {
+            readRequest(c);
+            const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nX-Padding: ";
+            for (qsizetype i = 0; goOn(); ++i) {
+                if (!put(c, i < start.size() ? start.mid(i, 1) : QByteArray("a")))
+                    return;
+                QThread::msleep(50);
+            }
+            return;
+        }
+        case Mode::Streams: {
+            readRequest(c);
+            // A valid answer's beginning, then one attribute whose values never end.
+            QByteArray block = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 999999999999\r\n\r\n" +
+                               ippHeader() + QByteArray("\x41\x00\x08x-filler\x04\x00", 14) + QByteArray(1024, 'a');
+            if (!put(c, block))
+                return;
+            const QByteArray value = QByteArray("\x41\x00\x00\x04\x00", 5) + QByteArray(1024, 'a');
+            block.clear();
+            while (block.size() < 65536)
+                block += value;
+            while (put(c, block)) {
+            }
+            return;
+        }
+        case Mode::DripsAnswer: {
+            readRequest(c);
+            if (!put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 100000\r\n\r\n"))
+                return;
+            const QByteArray answer = ippHeader() + QByteArray("\x41\x00\x08x-filler\x7f\x00", 14) + QByteArray(32512, 'a');
+            for (qsizetype i = 0; i < answer.size() && put(c, answer.mid(i, 1)); ++i)
+                QThread::msleep(50);
+            return;
+        }
+        case Mode::EndlessHeader: {
+            readRequest(c);
+            if (!put(c, "HTTP/1.1 200 OK\r\n"))
+                return;
+            QByteArray lines;
+            while (lines.size() < 65536)
+                lines += "Server: fake\r\n";
+            while (put(c, lines)) {
+            }
+            return;
+        }
+        }
+    }
+
+    const Mode mode_;
+    int listener_ = -1;
+    quint16 port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> sent_{0};
+    QElapsedTimer clock_;
+    std::thread thread_;
+};
+
+// The process's resident memory now and at its peak since resetPeak(), in KiB.
+struct Memory {
+    qint64 now = 0, peak = 0;
+};
+Memory memory()
+{
+    Memory m;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            m.now = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        else if (line.startsWith("VmHWM:"))
+            m.peak = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return m;
+}
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// How many jobs the server has ever taken for `queue`, done or not.
+int jobsOf(const QString &queue)
+{
+    cups_job_t *jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(n, jobs);
+    return n;
+}
+
+// The steps of Hi as the windows see them: shown and hidden, where Main was when shown, and the
+// balloon's caption.
+class HiSteps : public QObject {
+public:
+    QStringList steps;
+    HiSteps(fib::Program &p) : p_(p)
+    {
+        p.note().installEventFilter(this);
+        p.main().installEventFilter(this);
+        connect(p.main().Label1, &platform::Label::captionChanged, this,
+                [this](const QString &c) { steps << QStringLiteral("Label1 := ") + c; });
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        const QString name = o == &p_.note() ? QStringLiteral("excuseme") : QStringLiteral("Main");
+        if (e->type() == QEvent::Hide)
+            steps << name + QStringLiteral(" hide");
+        else if (e->type() == QEvent::Show)
+            steps << name + (o == &p_.main() && centred(&p_.main()) ? QStringLiteral(" show, centred") : QStringLiteral(" show"));
+        return false;
+    }
+
+private:
+    fib::Program &p_;
+};
+
 } // namespace
 
 class tst_print : public QObject {
@@ -406,10 +661,14 @@ private slots:
     void printsTheNote();
     void reportsWhyNothingWasPrinted_data();
     void reportsWhyNothingWasPrinted();
+    void oneHiOnePage();
     void savesThePagePrinted_data();
     void savesThePagePrinted();
     void keepsWhatIsThere_data();
     void keepsWhatIsThere();
+    void savesThroughALink_data();
+    void savesThroughALink();
+    void startsAtHomeWithoutHOME();
 
 private:
     // A started program showing a note made from `n`; returns the note window's client as shown.
@@ -440,6 +699,7 @@ void tst_print::initTestCase()
 void tst_print::cleanup()
 {
     qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
     useServer(server_);
     QVERIFY(admin(QStringLiteral("cupsaccept"), {QStringLiteral("NotePDF")}));
     QVERIFY(admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QStringLiteral("NotePDF")}));
@@ -498,6 +758,9 @@ void tst_print::printsTheNote_data()
     QTest::newRow("Letter queue named by LPDEST")
         << "NotePDF" << "NoteLetter" << "NoteLetter" << letter
         << "I was abducted by aliens who wanted to know how to make a proper cup of tea, and it took all night." << "   ";
+    // The user's own default, and its paper, in their lpoptions file.
+    QTest::newRow("Letter paper on the A4 queue, by the user's lpoptions")
+        << "NoteLetter" << "lpoptions:Default NotePDF media=Letter" << "NotePDF" << letter << "Excuse me." << "Mr. Smith";
 }
 
 void tst_print::printsTheNote()
@@ -510,8 +773,16 @@ void tst_print::printsTheNote()
     QFETCH(QString, to);
 
     QVERIFY(admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), serverDefault}));
-    if (!lpdest.isEmpty())
+    const QString lpoptions = QDir::homePath() + QStringLiteral("/.cups/lpoptions");
+    auto removeLpoptions = qScopeGuard([&] { QFile::remove(lpoptions); });
+    if (lpdest.startsWith(QLatin1String("lpoptions:"))) {
+        QVERIFY(QDir().mkpath(QFileInfo(lpoptions).path()));
+        QFile f(lpoptions);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(lpdest.mid(10).toUtf8() + '\n');
+    } else if (!lpdest.isEmpty()) {
         qputenv("LPDEST", lpdest.toLocal8Bit());
+    }
 
     fib::Program p;
     const QImage note = showNote(p, {excuse, QStringLiteral("Bobby Tables"), to, QStringLiteral("jane doe")});
@@ -527,8 +798,8 @@ void tst_print::printsTheNote()
     fib::excuseme_DBPush1_Click(p);
 
     QVERIFY(p.note().lastPrint().has_value());
-    const platform::PrintOutcome out = *p.note().lastPrint();
-    QVERIFY2(out.printed, qPrintable(out.problem));
+    const platform::PrintResult out = *p.note().lastPrint();
+    QVERIFY2(out.ok(), qPrintable(out.problem));
     QVERIFY(out.jobId > 0);
     QCOMPARE(out.destination, queue);
     checkBackAtMain(p);
@@ -599,10 +870,23 @@ void tst_print::reportsWhyNothingWasPrinted_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("why");
-    QTest::newRow("no default printer") << "empty server" << "no default printer";
+    QTest::newRow("no default printer") << "empty server" << "No default printer is set up\\.$";
     QTest::newRow("server down") << "stale socket" << "could not be reached";
-    QTest::newRow("server silent") << "silent socket" << "(could not be reached|did not answer)";
-    QTest::newRow("job refused") << "reject" << "refused";
+    QTest::newRow("server silent") << "silent socket" << "did not answer in time";
+    QTest::newRow("job refused") << "reject" << "NotePDF refused the page: .*not accepting jobs";
+    QTest::newRow("LPDEST names no such queue") << "LPDEST=NoSuchQueue" << "\u201cNoSuchQueue\u201d named by LPDEST does not exist";
+    QTest::newRow("PRINTER names no such queue") << "PRINTER=Gone" << "\u201cGone\u201d named by PRINTER does not exist";
+    QTest::newRow("LPDEST empty") << "LPDEST=" << "LPDEST is set, but names no printer";
+    // Servers that misbehave, on the loopback interface.
+    QTest::newRow("server closes at once") << "fake 0" << "closed the connection without answering";
+    QTest::newRow("server sends garbage") << "fake 1" << "could not be understood";
+    QTest::newRow("malformed IPP answer") << "fake 2" << "could not be understood";
+    QTest::newRow("HTTP 500") << "fake 3" << "answered with an error \\(HTTP 500\\)";
+    QTest::newRow("server never answers") << "fake 4" << "did not answer in time";
+    QTest::newRow("server drips its header") << "fake 5" << "did not answer in time";
+    QTest::newRow("server streams without end") << "fake 6" << "far more than a print needs|did not answer in time";
+    QTest::newRow("header without end") << "fake 7" << "did not answer in time|far more than a print needs";
+    QTest::newRow("server drips its answer") << "fake 8" << "did not answer in time";
 }
 
 void tst_print::reportsWhyNothingWasPrinted()
@@ -629,7 +913,14 @@ void tst_print::reportsWhyNothingWasPrinted()
         if (fd >= 0)
             ::close(fd);
     });
-    if (how == QLatin1String("empty server")) {
+    std::optional<FakeServer> fake;
+    if (how.startsWith(QLatin1String("fake "))) {
+        fake.emplace(FakeServer::Mode(how.mid(5).toInt()));
+        QVERIFY(fake->listening());
+        useServer(fake->address());
+    } else if (how.contains(QLatin1Char('='))) {
+        qputenv(how.section(QLatin1Char('='), 0, 0).toLatin1().constData(), how.section(QLatin1Char('='), 1).toLocal8Bit());
+    } else if (how == QLatin1String("empty server")) {
         useServer(env("FIB_CUPS_EMPTY_SERVER"));
     } else if (how == QLatin1String("reject")) {
         QVERIFY(admin(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("out of paper"), QStringLiteral("NotePDF")}));
@@ -670,25 +961,40 @@ void tst_print::reportsWhyNothingWasPrinted()
 
     CursorAtHide atHide;
     p.note().installEventFilter(&atHide);
+    // Something to repaint a second into the wait, as when another window uncovers the note.
+    QTimer::singleShot(1000, &p.note(), [&p] { p.note().update(); });
+    resetPeak();
+    const Memory before = memory();
     QElapsedTimer t;
     t.start();
     fib::excuseme_DBPush1_Click(p);
     const qint64 took = t.elapsed();
-    qInfo("Hi to the message: %lld ms", took);
-    QVERIFY2(took < (how == QLatin1String("silent socket") ? kSilentServerBoundMs : kFailureWatchdogMs),
-             qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
+    const Memory after = memory();
+    const qint64 growthKiB = after.peak - before.now;
+    const QString said = p.note().lastPrint() ? p.note().lastPrint()->problem : QString();
+    qInfo("%s | %lld ms | peak RSS %lld KiB (+%lld KiB) | %s%s", QTest::currentDataTag(), took, after.peak, growthKiB,
+          qPrintable(said), fake ? qPrintable(QStringLiteral(" | the server sent %1 bytes").arg(fake->sent())) : "");
+    // Hi against any server gives its message within the deadline and a little.
+    QVERIFY2(took < kSilentServerBoundMs, qPrintable(QStringLiteral("Hi took %1 ms").arg(took)));
+    // What a server sends costs a print a few MiB at most (a stream read on would cost 30 MB a second).
+    QVERIFY2(kFreedMemoryStays || growthKiB < kMemoryBoundKiB,
+             qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(growthKiB)));
     QVERIFY(atHide.hidden);
+    // A wait of seconds does not freeze the window.
+    if (took > 2000)
+        QVERIFY2(atHide.paintedWhileBusy, "the note was not repainted while the print waited");
     QVERIFY2(!atHide.overridden, "the busy pointer still showed when the note was hidden");
     QVERIFY(!QGuiApplication::overrideCursor());
     if (how == QLatin1String("silent socket"))
         QCOMPARE(shapeWhileWaiting.load(), int(Qt::WaitCursor));
 
     QVERIFY(p.note().lastPrint().has_value());
-    QVERIFY(!p.note().lastPrint()->printed);
+    QVERIFY(!p.note().lastPrint()->ok());
     QCOMPARE(p.note().lastPrint()->jobId, 0);
     checkBackAtMain(p);
 
-    auto *box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
+    // Watched through a QPointer: the box deletes itself once closed, at once on some Qt versions.
+    const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
     QVERIFY2(box, "no message on the main window");
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowTitle(), QStringLiteral("Fibwright 1.23"));
@@ -697,6 +1003,9 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY2(text.contains(QStringLiteral("The note was not printed.")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(why, QRegularExpression::CaseInsensitiveOption)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("..")), qPrintable(text));
+    // Words of the system that belong to nothing that happened here.
+    for (const char *stray : {"Success", "No such file", "Unknown error"})
+        QVERIFY2(!text.contains(QLatin1String(stray)), qPrintable(text));
     const QList<QAbstractButton *> buttons = box->buttons();
     QVERIFY2(std::any_of(buttons.cbegin(), buttons.cend(),
                          [](QAbstractButton *b) { return b->text() == QStringLiteral("Save as PDF\u2026"); }),
@@ -705,12 +1014,53 @@ void tst_print::reportsWhyNothingWasPrinted()
     box->close();
 }
 
+// One Hi is one page: the clicks of a double click that come while the page is on its way, and
+// those a window system holds back until the note is hidden, print nothing more.
+void tst_print::oneHiOnePage()
+{
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                          QStringLiteral("jane doe")})
+                 .isNull());
+    const int jobsBefore = jobsOf(QStringLiteral("NotePDF"));
+    QVERIFY(jobsBefore >= 0);
+    const Listing pagesBefore = listing(pdfDir_);
+    HiSteps r(p);
+    bool whilePrinting = false;
+    // Runs in the wait for the print server, where the program handles no input of its own: the
+    // clicks arrive as a button gets them.
+    QTimer::singleShot(0, &p, [&] {
+        whilePrinting = QGuiApplication::overrideCursor() != nullptr;
+        r.steps << (p.note().isVisible() ? QStringLiteral("printing, the note shown") : QStringLiteral("printing, the note hidden"));
+        QTest::mouseDClick(p.note().DBPush1, Qt::LeftButton);
+        p.note().DBPush1->click();
+    });
+    QTest::mouseClick(p.note().DBPush1, Qt::LeftButton);
+    QVERIFY2(whilePrinting, "the second click did not come while the page was on its way");
+    // Clicks held back until the note was hidden, delivered to its button now.
+    p.note().DBPush1->click();
+    p.note().DBPush1->click();
+    QTest::qWait(100);
+
+    QVERIFY(p.note().lastPrint().has_value());
+    const platform::PrintResult out = *p.note().lastPrint();
+    QVERIFY2(out.ok(), qPrintable(out.problem));
+    QCOMPARE(r.steps, (QStringList{"printing, the note shown", "excuseme hide", "Label1 := Go Ahead, Make An Excuse!",
+                                   "Main show, centred"}));
+    const int jobs = jobsOf(QStringLiteral("NotePDF")) - jobsBefore;
+    qInfo("a double click and two late clicks on Hi: %d job(s) at the print server", jobs);
+    QCOMPARE(jobs, 1);
+    const QString page = waitForPage(pdfDir_, pagesBefore, out.jobId);
+    QVERIFY(!page.isEmpty());
+    QFile::remove(page);
+}
+
 QString tst_print::printAndFetch(fib::Program &p, const QString &tag)
 {
     const Listing before = listing(pdfDir_);
     fib::excuseme_DBPush1_Click(p);
-    const std::optional<platform::PrintOutcome> &out = p.note().lastPrint();
-    if (!out || !out->printed) {
+    const std::optional<platform::PrintResult> &out = p.note().lastPrint();
+    if (!out || !out->ok()) {
         qWarning("not printed: %s", out ? qPrintable(out->problem) : "no print");
         return {};
     }
@@ -769,7 +1119,7 @@ void tst_print::savesThePagePrinted()
         useServer(env("FIB_CUPS_EMPTY_SERVER"));
         fib::excuseme_DBPush1_Click(p);
         checkBackAtMain(p);
-        auto *box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
+        const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
         QVERIFY2(box && box->isVisible(), "no message on the main window");
         QVERIFY2(box->text().contains(QStringLiteral("No default printer")), qPrintable(box->text()));
         QPushButton *save = nullptr;
@@ -779,7 +1129,7 @@ void tst_print::savesThePagePrinted()
         QVERIFY2(save, "no Save as PDF button on the message");
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
-        QVERIFY(!box->isVisible());
+        QVERIFY(!box || !box->isVisible());
         // The same note printed, in the same run, once a printer is there.
         useServer(server_);
         QCOMPARE(makeNote(p, n), note);
@@ -829,6 +1179,7 @@ void tst_print::keepsWhatIsThere_data()
     QTest::newRow("read-only folder") << "read-only";
     QTest::newRow("dialog cancelled") << "cancel";
     QTest::newRow("replacing refused") << "keep";
+    QTest::newRow("disk full") << "full";
 }
 
 // Nothing is written but a whole page under a name the user chose; a failure is said, naming
@@ -840,6 +1191,14 @@ void tst_print::keepsWhatIsThere()
     const QString dir = QStringLiteral("%1/keep-%2").arg(work_, how);
     QDir(dir).removeRecursively();
     QVERIFY(QDir().mkpath(dir));
+    // A disk with room for less than a page: a small file system of its own (root only).
+    auto unmount = qScopeGuard([&] {
+        if (how == QLatin1String("full"))
+            ::umount2(QFile::encodeName(dir).constData(), MNT_DETACH);
+    });
+    if (how == QLatin1String("full") &&
+        ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k,mode=0755") != 0)
+        QSKIP("a small file system could not be made here (it takes root)");
     const QString target = dir + QStringLiteral("/Excuse note.pdf");
     const QByteArray theirs = "the user's own file, not a note";
     if (how == QLatin1String("keep")) {
@@ -898,6 +1257,10 @@ void tst_print::keepsWhatIsThere()
     } else {
         QCOMPARE(left, QStringList());
     }
+    if (how == QLatin1String("full")) {
+        QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The disk is full.")), qPrintable(message));
+        QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
+    }
     if (how == QLatin1String("read-only")) {
         // The path and the system's reason, and the dialog again at the same file.
         QVERIFY2(message.contains(target), qPrintable(message));
@@ -905,6 +1268,84 @@ void tst_print::keepsWhatIsThere()
                  qPrintable(message));
         QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
     }
+}
+
+void tst_print::savesThroughALink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("a link to a file") << true;
+    QTest::newRow("a link to a file not there yet") << false;
+}
+
+// A name that is a symbolic link: the page goes to the file the link names, the link stays, and
+// the question before names that file.
+void tst_print::savesThroughALink()
+{
+    QFETCH(bool, targetExists);
+    const QString dir = QStringLiteral("%1/link-%2").arg(work_).arg(int(targetExists));
+    QDir(dir).removeRecursively();
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/real")));
+    const QString target = dir + QStringLiteral("/real/Theirs.pdf");
+    const QString link = dir + QStringLiteral("/Excuse note.pdf");
+    if (targetExists) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("the user's own file");
+    }
+    QVERIFY(QFile::link(QStringLiteral("real/Theirs.pdf"), link));
+
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                          QStringLiteral("jane doe")})
+                 .isNull());
+    QString question;
+    User user;
+    user.then("QFileDialog", [&](QWidget *) {
+        User::press(Qt::Key_A, Qt::ControlModifier);
+        User::type(link);
+        User::press(Qt::Key_Return);
+    });
+    user.then("QMessageBox", [&](QWidget *w) {
+        auto *box = static_cast<QMessageBox *>(w);
+        question = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
+    qInfo("%s", qPrintable(QString(question).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+
+    QVERIFY2(question.contains(link) && question.contains(target), qPrintable(question));
+    QVERIFY2(question.contains(targetExists ? QStringLiteral("already exists") : QStringLiteral("does not exist yet")),
+             qPrintable(question));
+    QVERIFY2(QFileInfo(link).isSymLink(), "the link was replaced by a file");
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY2(f.read(5) == "%PDF-", "the file the link names holds no page");
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{QStringLiteral("Excuse note.pdf")});
+}
+
+// Without HOME the file dialog starts in the user's home as the password database gives it, not
+// at the root of the file system.
+void tst_print::startsAtHomeWithoutHOME()
+{
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                          QStringLiteral("jane doe")})
+                 .isNull());
+    const QByteArray home = qgetenv("HOME");
+    auto restore = qScopeGuard([&] { qputenv("HOME", home); });
+    qunsetenv("HOME");
+    const passwd *pw = ::getpwuid(::getuid());
+    QVERIFY(pw && pw->pw_dir);
+    QString folder;
+    User user;
+    user.then("QFileDialog", [&](QWidget *dialog) {
+        folder = static_cast<QFileDialog *>(dialog)->directory().absolutePath();
+        User::press(Qt::Key_Escape);
+    });
+    QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
+    QCOMPARE(folder, QDir(QFile::decodeName(pw->pw_dir)).absolutePath());
 }
 
 QTEST_MAIN(tst_print)
