@@ -12,7 +12,7 @@ namespace platform::cups {
 
 // No answer a print needs is longer: a destination's description with its media runs to a few
 // KiB. An answer that goes on beyond is cut off there, which bounds what it can cost.
-constexpr qsizetype kAnswerLimit = 256 * 1024;
+constexpr qsizetype kAnswerLimit = qsizetype{256} * 1024;
 
 // Reads up to `length` bytes into `buffer`: the count read, 0 at the end, -1 on a failure.
 using ReadBytes = std::function<qsizetype(char *buffer, qsizetype length)>;

@@ -37,7 +37,7 @@ constexpr int kLookEveryMs = 10;
 // thread still held after that (by a name lookup, which nothing can cut) is left to end alone.
 constexpr int kGraceMs = 500;
 // The document goes to the server in pieces, so that the deadline is looked at between them.
-constexpr qsizetype kDocumentPiece = 64 * 1024;
+constexpr qsizetype kDocumentPiece = qsizetype{64} * 1024;
 // What the waiting loop returns when the print is done; anything else comes from the program
 // being asked to end (QCoreApplication::exit() ends every loop it is in).
 constexpr int kPrintDone = 0x5052;
@@ -148,7 +148,7 @@ void readLpoptions(const cups::Api &api, Chosen &c, bool wantDefault)
     QList<QStringList> lines; // per file: its lines, blanks made single
     for (const QString &file : files) {
         QStringList l;
-        for (const QString &raw : QString::fromUtf8(readSmallFile(file, 64 * 1024)).split(QLatin1Char('\n')))
+        for (const QString &raw : QString::fromUtf8(readSmallFile(file, qsizetype{64} * 1024)).split(QLatin1Char('\n')))
             l << raw.simplified();
         lines << l;
     }
@@ -296,7 +296,8 @@ private:
                 return Failure::None;
             if (n < 0)
                 return lostConnection();
-            if ((left -= n) < 0)
+            left -= n;
+            if (left < 0)
                 return Failure::TooLong;
         }
     }
