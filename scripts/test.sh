@@ -38,9 +38,14 @@ reports=$root/build-asan/sanitizer-reports
 rm -rf "$reports" && mkdir -p "$reports"
 # Reports go to files as well as failing the process, so that one from a program the tests ended
 # themselves, or from a child process, is not lost in a log.
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$reports/asan"
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+# The symbolizer of the clang that built it: the leak suppressions name functions, which a report
+# without one does not show.
+symbolizer=$(clang -print-prog-name=llvm-symbolizer)
+sym=""
+[ -x "$symbolizer" ] && sym=":external_symbolizer_path=$symbolizer"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$reports/asan$sym"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0$sym"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan$sym"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -LE fuzz) || status=1
 # The fuzz targets side by side once the suites are done, so that the rates they print are their own.
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -L fuzz) || status=1
