@@ -21,6 +21,15 @@ status=0
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
+# For a normal user the print suites start their CUPS daemons through sudo (cups-pdf prints only
+# under a scheduler running as root): the password is asked for once here and kept fresh.
+if [ "$(id -u)" -ne 0 ] && [ $quick = 0 ]; then
+  sudo -v
+  (while sleep 120; do sudo -n -v 2>/dev/null || exit 0; done) &
+  keepalive=$!
+  trap 'kill $keepalive 2>/dev/null || true' EXIT
+fi
+
 echo "== Build and tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build build-test -j "$jobs"
