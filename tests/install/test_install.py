@@ -71,7 +71,9 @@ class InstallTest(unittest.TestCase):
     def test_metainfo(self):
         r = subprocess.run(["appstreamcli", "validate", "--no-net", self.path(METAINFO)],
                            capture_output=True, text=True)
-        issues = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:", "I:")]
+        # Errors and warnings only: an info or a pedantic note is advice, and newer validators
+        # add advice of their own.
+        issues = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
         self.assertEqual((r.returncode, issues), (0, []), r.stdout + r.stderr)
         root = ET.parse(self.path(METAINFO)).getroot()
         self.assertEqual(os.path.basename(METAINFO), root.findtext("id") + ".metainfo.xml")
