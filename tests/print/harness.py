@@ -84,18 +84,24 @@ def system_groups():
 
 
 def peer_cred_file(cupsd):
-    """Which file takes PeerCred: cups-files.conf until CUPS 2.4.10 moved it to cupsd.conf and
-    refused it in the other. Asked of the scheduler itself, by testing a configuration."""
+    """Which of the two files takes PeerCred, asked of the scheduler itself: CUPS 2.4.10 refuses it
+    in cups-files.conf, where older versions read it. None when neither file takes it; the
+    scheduler's own default (on) then holds."""
     d = tempfile.mkdtemp(prefix="fib-cupsd-t-")
     try:
-        with open(os.path.join(d, "cupsd.conf"), "w") as f:
-            f.write("Listen %s/cups.sock\n" % d)
-        with open(os.path.join(d, "cups-files.conf"), "w") as f:
-            f.write("PeerCred on\nServerRoot %s\nErrorLog stderr\n" % d)
-        r = subprocess.run([cupsd, "-t", "-c", os.path.join(d, "cupsd.conf"),
-                            "-s", os.path.join(d, "cups-files.conf")],
-                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
-        return "cups-files.conf" if r.returncode == 0 else "cupsd.conf"
+        for where in ("cups-files.conf", "cupsd.conf"):
+            text = {"cupsd.conf": "Listen %s/cups.sock\n" % d,
+                    "cups-files.conf": "ServerRoot %s\nErrorLog stderr\n" % d}
+            text[where] = "PeerCred on\n" + text[where]
+            for name, t in text.items():
+                with open(os.path.join(d, name), "w") as f:
+                    f.write(t)
+            r = subprocess.run([cupsd, "-t", "-c", os.path.join(d, "cupsd.conf"),
+                                "-s", os.path.join(d, "cups-files.conf")],
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+            if r.returncode == 0 and "PeerCred" not in r.stdout + r.stderr:
+                return where
+        return None
     finally:
         shutil.rmtree(d, ignore_errors=True)
 
@@ -140,7 +146,8 @@ class Daemon:
         files = {"cupsd.conf": CUPSD_CONF.format(dir=self.dir),
                  "cups-files.conf": CUPS_FILES_CONF.format(dir=self.dir, system_groups=system_groups())}
         # Peer credentials identify the user of the socket, whom the policy lets set up queues.
-        files[peer_cred_in] = "PeerCred on\n" + files[peer_cred_in]
+        if peer_cred_in:
+            files[peer_cred_in] = "PeerCred on\n" + files[peer_cred_in]
         for name, text in files.items():
             with open(os.path.join(self.dir, name), "w") as f:
                 f.write(text)
