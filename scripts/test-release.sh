@@ -16,6 +16,8 @@
 # Needs root, debootstrap, unshare and ip (util-linux, iproute2). Exits with the test command's
 # status.
 set -euo pipefail
+# All of it is read before any of it runs, so that a change to this file mid-run does not reach it.
+{
 cd "$(dirname "$0")/.."
 repo=$PWD
 
@@ -127,6 +129,8 @@ if ! fresh_enough; then
   debootstrap --variant=minbase "$codename" "$tmp" "$uri" >"$cache/$codename-debootstrap.log" 2>&1 ||
     { tail -n 30 "$cache/$codename-debootstrap.log" >&2; echo "test-release.sh: debootstrap failed" >&2; exit 1; }
   echo "$codename $uri" >"$tmp/.fibwright-root"
+  # The packages an earlier root downloaded serve the new one where their versions still hold.
+  find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' -exec mv -t "$tmp/var/cache/apt/archives" {} + 2>/dev/null || true
   rm -rf "$root" && mv "$tmp" "$root"
 fi
 t1=$(date +%s)
@@ -139,8 +143,9 @@ cp -L /etc/resolv.conf "$root/etc/resolv.conf"
 
 rm -f "$root/tmp/fibwright-times"
 status=0
-FIB_RELEASE_STAGE=1 unshare --mount --propagation private bash "$0" "$@" || status=$?
+FIB_RELEASE_STAGE=1 unshare --mount --propagation private bash "$repo/scripts/test-release.sh" "$@" || status=$?
 install_s=$(sed -n 's/^install_seconds=//p' "$root/tmp/fibwright-times" 2>/dev/null || true)
 test_s=$(sed -n 's/^test_seconds=//p' "$root/tmp/fibwright-times" 2>/dev/null || true)
 echo "== $codename: bootstrap $((t1 - t0)) s, install ${install_s:-?} s, test ${test_s:-?} s; root $(du -sh --one-file-system "$root" | cut -f1); status $status"
 exit $status
+}
