@@ -94,7 +94,7 @@ stage() {
       chroot "$root" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends sudo >/dev/null
     chroot "$root" /bin/sh -c 'id fibwright >/dev/null 2>&1 || useradd -m -s /bin/bash fibwright
       echo "fibwright ALL=(ALL) NOPASSWD: ALL" >/etc/sudoers.d/fibwright'
-    chroot "$root" chown -R fibwright: "$src"
+    chroot "$root" chown -R fibwright: /home/fibwright
     # A login as that user: its own environment, PATH and umask, as a desktop session gives it.
     user_run=(runuser -l fibwright -c)
   else

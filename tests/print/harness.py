@@ -202,8 +202,12 @@ class Daemon:
         for name in ("cupsd.stderr", "error_log"):
             path = os.path.join(self.dir, "log", name)
             if os.path.exists(path):
-                with open(path, errors="replace") as f:
-                    text = f.read()
+                if os.access(path, os.R_OK):
+                    with open(path, errors="replace") as f:
+                        text = f.read()
+                else:  # written by a scheduler that runs as root
+                    text = subprocess.run(["sudo", "-n", "cat", path], capture_output=True,
+                                          text=True, errors="replace", timeout=30).stdout
                 log("---- %s (last 60 lines)" % path)
                 sys.stderr.write("".join(text.splitlines(True)[-60:]))
 
