@@ -5,13 +5,13 @@
 #
 # The root is a minbase debootstrap of CODENAME from the archive this machine's apt uses, kept in
 # /var/cache/fibwright/CODENAME-root between runs (made afresh when it is older than
-# FIB_ROOT_MAX_DAYS days, 14 by default, or cannot run its own shell). Into it go the repository's
-# committed tree (HEAD, as a fresh clone would have it: no build folders, nothing uncommitted) and
-# the packages, through the project's own install step with the network. The installed packages
-# stay in the cached root, so a second run downloads nothing. The test command then runs in a
-# private network namespace with only its loopback up, so that the X displays its suites pick
-# cannot meet an X server elsewhere on the machine. With --user it runs as a normal user of the
-# root who may use sudo, as someone who cloned the repository would.
+# FIB_ROOT_MAX_DAYS days, 14 by default, cannot run its own shell or was left half installed).
+# Into it go the repository's committed tree (HEAD, as a fresh clone would have it: no build
+# folders, nothing uncommitted) and the packages, through the project's own install step with
+# the network. The installed packages stay in the cached root, so a second run downloads nothing.
+# The test command then runs in a private network namespace with only its loopback up, so that
+# the X displays its suites pick cannot meet an X server elsewhere on the machine. With --user it
+# runs as a normal user of the root who may use sudo, as someone who cloned the repository would.
 #
 # Needs root, debootstrap, unshare and ip (util-linux, iproute2). Exits with the test command's
 # status.
@@ -135,7 +135,9 @@ if ! fresh_enough; then
 fi
 t1=$(date +%s)
 
-# The committed tree, afresh each run: no build folder of an earlier run survives.
+# The committed tree, afresh each run: no build folder of an earlier run survives, nor what an
+# earlier run's suites left in the root's /tmp (a failed print suite keeps its folder there).
+find "$root/tmp" -mindepth 1 -delete
 rm -rf "$root$src"
 mkdir -p "$root$src"
 git -C "$repo" archive HEAD | tar -x -C "$root$src"
