@@ -27,6 +27,15 @@ if [ $quick = 1 ]; then bash scripts/install-deps.sh --quick; else bash scripts/
 echo "== Format"
 bash scripts/format.sh || status=1
 
+# For a normal user the print suites start their CUPS daemons through sudo (cups-pdf prints only
+# under a scheduler running as root): the password is asked for once here and kept fresh.
+if [ "$(id -u)" -ne 0 ] && [ $quick = 0 ]; then
+  sudo -v
+  (while sleep 120; do sudo -n -v 2>/dev/null || exit 0; done) &
+  keepalive=$!
+  trap 'kill $keepalive 2>/dev/null || true' EXIT
+fi
+
 echo "== Build and tests"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DFIB_WERROR=ON >/dev/null
 cmake --build build-test -j "$jobs"
@@ -46,9 +55,14 @@ reports=$root/build-asan/sanitizer-reports
 rm -rf "$reports" && mkdir -p "$reports"
 # Reports go to files as well as failing the process, so that one from a program the tests ended
 # themselves, or from a child process, is not lost in a log.
-export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$reports/asan"
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+# The symbolizer of the clang that built it: the leak suppressions name functions, which a report
+# without one does not show.
+symbolizer=$(clang -print-prog-name=llvm-symbolizer)
+sym=""
+[ -x "$symbolizer" ] && sym=":external_symbolizer_path=$symbolizer"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:log_path=$reports/asan$sym"
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0$sym"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan$sym"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -LE fuzz) || status=1
 # The fuzz targets side by side once the suites are done, so that the rates they print are their own.
 (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900 -L fuzz) || status=1

@@ -10,8 +10,13 @@ PROGRAM then runs with CUPS_SERVER pointing at the full one and learns the rest 
 FIB_CUPS_SERVER, FIB_CUPS_EMPTY_SERVER, FIB_CUPS_DIR and FIB_PDF_DIR (where cups-pdf puts the
 pages of the jobs' user). Both daemons are stopped and the folder removed at the end, whatever
 happens; with --keep, or when PROGRAM fails, the folder stays and the daemons' logs are shown.
+
+cups-pdf writes pages only under a scheduler running as root (its backend is root's alone), so
+for a normal user the daemons run through `sudo -n`, with the user's group among the scheduler's
+system groups so that the user may set up the queues.
 """
 import ctypes
+import grp
 import os
 import pwd
 import random
@@ -25,6 +30,10 @@ import time
 PPD = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"
 CUPS_PDF_CONF = "/etc/cups/cups-pdf.conf"
 START_WATCHDOG = 30.0
+AS_ROOT = os.geteuid() == 0
+# The administration tools and the scheduler are in the system folders, which a normal user's
+# PATH often lacks.
+SBIN = ("/usr/sbin", "/sbin")
 
 CUPSD_CONF = """LogLevel info
 MaxLogSize 0
@@ -54,8 +63,7 @@ PreserveJobHistory Yes
 </Policy>
 """
 
-CUPS_FILES_CONF = """SystemGroup root lpadmin
-PeerCred on
+CUPS_FILES_CONF = """SystemGroup {system_groups}
 ServerRoot {dir}
 RequestRoot {dir}/spool
 CacheDir {dir}/cache
@@ -66,6 +74,36 @@ ErrorLog {dir}/log/error_log
 PageLog {dir}/log/page_log
 Printcap {dir}/printcap
 """
+
+
+def system_groups():
+    groups = ["root", "lpadmin"]
+    if not AS_ROOT:
+        groups.append(grp.getgrgid(os.getegid()).gr_name)
+    return " ".join(groups)
+
+
+def peer_cred_file(cupsd):
+    """Which of the two files takes PeerCred, asked of the scheduler itself: CUPS 2.4.10 refuses it
+    in cups-files.conf, where older versions read it. None when neither file takes it; the
+    scheduler's own default (on) then holds."""
+    d = tempfile.mkdtemp(prefix="fib-cupsd-t-")
+    try:
+        for where in ("cups-files.conf", "cupsd.conf"):
+            text = {"cupsd.conf": "Listen %s/cups.sock\n" % d,
+                    "cups-files.conf": "ServerRoot %s\nErrorLog stderr\n" % d}
+            text[where] = "PeerCred on\n" + text[where]
+            for name, t in text.items():
+                with open(os.path.join(d, name), "w") as f:
+                    f.write(t)
+            r = subprocess.run([cupsd, "-t", "-c", os.path.join(d, "cupsd.conf"),
+                                "-s", os.path.join(d, "cups-files.conf")],
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+            if r.returncode == 0 and "PeerCred" not in r.stdout + r.stderr:
+                return where
+        return None
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
 
 
 def die_with_harness():
@@ -91,10 +129,11 @@ def pdf_dir_for(user):
 
 
 class Daemon:
-    def __init__(self, root, name):
+    def __init__(self, root, name, cupsd, peer_cred_in):
         self.dir = os.path.join(root, name)
         self.sock = os.path.join(self.dir, "cups.sock")
         self.proc = None
+        self.cupsd = cupsd
         for sub in ("spool", "cache", "state", "tmp", "log", "ppd"):
             os.makedirs(os.path.join(self.dir, sub))
         # Filters run as lp and write their temporary files here.
@@ -104,10 +143,14 @@ class Daemon:
         # daemons printing at the same time.
         with open(os.path.join(self.dir, "cache", "job.cache"), "w") as f:
             f.write("# Job cache file for CUPS\nNextJobId %d\n" % random.randrange(100000, 1 << 30))
-        with open(os.path.join(self.dir, "cupsd.conf"), "w") as f:
-            f.write(CUPSD_CONF.format(dir=self.dir))
-        with open(os.path.join(self.dir, "cups-files.conf"), "w") as f:
-            f.write(CUPS_FILES_CONF.format(dir=self.dir))
+        files = {"cupsd.conf": CUPSD_CONF.format(dir=self.dir),
+                 "cups-files.conf": CUPS_FILES_CONF.format(dir=self.dir, system_groups=system_groups())}
+        # Peer credentials identify the user of the socket, whom the policy lets set up queues.
+        if peer_cred_in:
+            files[peer_cred_in] = "PeerCred on\n" + files[peer_cred_in]
+        for name, text in files.items():
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(text)
 
     def env(self):
         e = dict(os.environ)
@@ -121,12 +164,15 @@ class Daemon:
         return r.stdout
 
     def start(self):
+        cmd = [self.cupsd, "-f", "-c", os.path.join(self.dir, "cupsd.conf"),
+               "-s", os.path.join(self.dir, "cups-files.conf")]
+        # sudo stays in the session, whose terminal its remembered password belongs to, and
+        # passes the harness's signals on to the scheduler.
         self.proc = subprocess.Popen(
-            ["cupsd", "-f", "-c", os.path.join(self.dir, "cupsd.conf"),
-             "-s", os.path.join(self.dir, "cups-files.conf")],
+            cmd if AS_ROOT else ["sudo", "-n", "--"] + cmd,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=open(os.path.join(self.dir, "log", "cupsd.stderr"), "w"),
-            start_new_session=True, preexec_fn=die_with_harness)
+            start_new_session=AS_ROOT, preexec_fn=die_with_harness)
         deadline = time.monotonic() + START_WATCHDOG
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
@@ -145,15 +191,23 @@ class Daemon:
         try:
             self.proc.wait(timeout=15)
         except subprocess.TimeoutExpired:
-            os.killpg(self.proc.pid, signal.SIGKILL)
+            if AS_ROOT:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            else:
+                subprocess.run(["sudo", "-n", "pkill", "-KILL", "-P", str(self.proc.pid)], timeout=15)
+                self.proc.kill()
             self.proc.wait(timeout=15)
 
     def show_logs(self):
         for name in ("cupsd.stderr", "error_log"):
             path = os.path.join(self.dir, "log", name)
             if os.path.exists(path):
-                with open(path, errors="replace") as f:
-                    text = f.read()
+                if os.access(path, os.R_OK):
+                    with open(path, errors="replace") as f:
+                        text = f.read()
+                else:  # written by a scheduler that runs as root
+                    text = subprocess.run(["sudo", "-n", "cat", path], capture_output=True,
+                                          text=True, errors="replace", timeout=30).stdout
                 log("---- %s (last 60 lines)" % path)
                 sys.stderr.write("".join(text.splitlines(True)[-60:]))
 
@@ -165,6 +219,19 @@ def main(argv):
     if not argv:
         log("usage: harness.py [--keep] PROGRAM [ARGS...]")
         return 2
+
+    os.environ["PATH"] = ":".join([os.environ.get("PATH", "")] +
+                                  [d for d in SBIN if d not in os.environ.get("PATH", "").split(":")])
+    cupsd = shutil.which("cupsd")
+    if cupsd is None:
+        log("cupsd is not installed (scripts/install-deps.sh --test installs it)")
+        return 1
+    if not AS_ROOT and subprocess.run(["sudo", "-n", "true"], stdin=subprocess.DEVNULL,
+                                      capture_output=True).returncode != 0:
+        log("cups-pdf prints only under a scheduler running as root: this user needs sudo "
+            "(scripts/test.sh asks for it once at the start)")
+        return 1
+    peer_cred_in = peer_cred_file(cupsd)
 
     root = tempfile.mkdtemp(prefix="fib-print-")
     if len(root) > 60:  # socket paths must fit in 108 bytes
@@ -181,8 +248,8 @@ def main(argv):
     signal.signal(signal.SIGHUP, on_signal)
 
     try:
-        full = Daemon(root, "full")
-        empty = Daemon(root, "empty")
+        full = Daemon(root, "full", cupsd, peer_cred_in)
+        empty = Daemon(root, "empty", cupsd, peer_cred_in)
         daemons = [full, empty]
         for d in daemons:
             d.start()
@@ -219,6 +286,9 @@ def main(argv):
             log("kept", root)
         else:
             shutil.rmtree(root, ignore_errors=True)
+            if os.path.exists(root) and not AS_ROOT:
+                # What the scheduler made as root.
+                subprocess.run(["sudo", "-n", "rm", "-rf", "--", root], timeout=60)
     return rc
 
 
