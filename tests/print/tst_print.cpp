@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTextDocumentFragment>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -42,6 +43,14 @@
 #include <unistd.h>
 
 namespace {
+
+// A message's words as they read on screen: the program's style may hand the box's words to Qt
+// as rich text (a fixed line height), whose line breaks are then tags.
+QString wordsOf(const QMessageBox *box)
+{
+    const QString text = box->text();
+    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
 
 constexpr int kNoteWidth = 374;
 constexpr int kNoteHeight = 300;
@@ -998,7 +1007,7 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY2(box, "no message on the main window");
     QVERIFY(box->isVisible());
     QCOMPARE(box->windowTitle(), QStringLiteral("Fibwright 1.23"));
-    const QString text = box->text();
+    const QString text = wordsOf(box);
     qInfo("%s", qPrintable(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     QVERIFY2(text.contains(QStringLiteral("The note was not printed.")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(why, QRegularExpression::CaseInsensitiveOption)), qPrintable(text));
@@ -1121,7 +1130,7 @@ void tst_print::savesThePagePrinted()
         checkBackAtMain(p);
         const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
         QVERIFY2(box && box->isVisible(), "no message on the main window");
-        QVERIFY2(box->text().contains(QStringLiteral("No default printer")), qPrintable(box->text()));
+        QVERIFY2(wordsOf(box).contains(QStringLiteral("No default printer")), qPrintable(wordsOf(box)));
         QPushButton *save = nullptr;
         for (QAbstractButton *b : box->buttons())
             if (b->text() == QStringLiteral("Save as PDF\u2026"))
@@ -1222,7 +1231,7 @@ void tst_print::keepsWhatIsThere()
     if (how != QLatin1String("cancel")) {
         user.then("QMessageBox", [&](QWidget *w) {
             auto *box = static_cast<QMessageBox *>(w);
-            message = box->text();
+            message = wordsOf(box);
             if (how == QLatin1String("keep"))
                 QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
             else
@@ -1307,7 +1316,7 @@ void tst_print::savesThroughALink()
     });
     user.then("QMessageBox", [&](QWidget *w) {
         auto *box = static_cast<QMessageBox *>(w);
-        question = box->text();
+        question = wordsOf(box);
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
     QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
