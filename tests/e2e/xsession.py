@@ -473,9 +473,10 @@ class XSession:
                 if self.geometry(w).mapped]
 
     def wait_window(self, title, pid, timeout=WATCHDOG):
-        """The viewable window of the program with exactly this title."""
+        """The viewable window of the program with exactly this title (the program's own: some
+        window managers give their frame window the client's title too)."""
         def find():
-            for w in self.search("--onlyvisible", "--pid", str(pid), "--name", "^%s$" % re.escape(title)):
+            for w in self.search("--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % re.escape(title)):
                 if self.geometry(w).mapped:
                     return w
             return None
