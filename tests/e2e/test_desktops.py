@@ -2,8 +2,9 @@
 """Every centring under each window manager a Debian desktop brings (openbox, xfwm4, mutter,
 metacity, icewm, fluxbox, twm): the outer frame as that manager draws it is centred within a pixel,
 for Main at start and after Hi, the dialog at every Print Excuse, the note at every Yes and the
-help window when it is made. Each manager runs on its own Xvfb; one that cannot start here is
-skipped with the reason.
+help window when it is made; and Main, shown again without being centred (after the dialog's No
+and after the help window's return), comes back exactly where it was. Each manager runs on its own
+Xvfb; one that cannot start here is skipped with the reason.
 
     test_desktops.py PATH-TO-FIBWRIGHT [Desktop_openbox ...]
 """
@@ -13,7 +14,7 @@ import sys
 import unittest
 
 import xsession
-from test_windows import DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
+from test_windows import DIALOG_NO, DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
 from xsession import WINDOW_MANAGERS, DesktopSession, SessionTest, WindowManagerUnavailable, wait_until
 
 TITLED = ("Main", "frmExcuseInfo")  # the windows with a title bar, framed by every manager
@@ -142,6 +143,30 @@ class DesktopTour(DesktopTest):
         since = self.app.mark()
         self.click(help_win, HELP_RETURN)
         self.next_window("Main", since, help_win)
+
+    def test_main_stays_put(self):
+        main = self.start_program()
+        steps = [("start", self.x.drawn_frame(main).rect)]
+        for time in range(1, 4):
+            since = self.app.mark()
+            self.click_main(PRINT_EXCUSE)
+            dialog = self.next_window("frmExcuseInfo", since, main)
+            since = self.app.mark()
+            self.click(dialog, DIALOG_NO)
+            self.next_window("Main", since, dialog)
+            steps.append(("after No %d" % time, self.x.drawn_frame(main).rect))
+
+            since = self.app.mark()
+            self.open_help()
+            help_win = self.next_window("frmHelp", since, main)
+            since = self.app.mark()
+            self.click(help_win, HELP_RETURN)
+            self.next_window("Main", since, help_win)
+            steps.append(("after Help %d" % time, self.x.drawn_frame(main).rect))
+        print("%s Main outer frame y: %s" % (self.wm, " | ".join("%s %d" % (what, r[1]) for what, r in steps)),
+              file=sys.stderr)
+        for what, rect in steps[1:]:
+            self.assertEqual(rect, steps[0][1], "Main %s is not where it was at start" % what)
 
 
 # One class a window manager, so that each can be run (and skipped) on its own.
