@@ -53,15 +53,16 @@ public:
     FramePlacer &placerOf(Form &w);
     void forget(Form *w) { placers_.remove(w); }
 
-    // A window went out of sight with its centre at `centre`.
-    void hidden(Form *w, QPoint centre)
+    // A window went out of sight with its centre at `centre` (also as it is destroyed, its Form
+    // part already gone: so it is held as a QWidget).
+    void hidden(QWidget *w, QPoint centre)
     {
         std::erase_if(hides_, [w](const Hide &h) { return h.window == w || !h.window; });
         hides_.push_back({w, centre});
     }
 
     // The centre of the window hidden last other than `w`, if any.
-    std::optional<QPoint> leftLast(const Form *w) const
+    std::optional<QPoint> leftLast(const QWidget *w) const
     {
         for (auto h = hides_.rbegin(); h != hides_.rend(); ++h)
             if (h->window && h->window != w)
@@ -76,7 +77,7 @@ private:
     Desktop() : QObject(qApp) {}
 
     struct Hide {
-        QPointer<Form> window;
+        QPointer<QWidget> window;
         QPoint centre;
     };
     std::vector<Hide> hides_; // the last hide of each window, oldest first
@@ -131,18 +132,20 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *o, QEvent *e) override
     {
         // What the window manager does to a mapped window (unmapping it to reparent it, say)
         // reaches the window as spontaneous show and hide events: only the program's own count.
         if ((e->type() == QEvent::Hide || e->type() == QEvent::Show) && e->spontaneous())
             return false;
         switch (e->type()) {
-        case QEvent::Hide:
-            desktop_->hidden(&w_, w_.frameGeometry().center());
-            leftAt_ = w_.geometry();
+        case QEvent::Hide: {
+            auto *w = static_cast<QWidget *>(o);
+            desktop_->hidden(w, w->frameGeometry().center());
+            leftAt_ = w->geometry();
             watch(false);
             break;
+        }
         case QEvent::Show:
             everShown_ = true;
             // Shown again without being centred: where it was left. Some window managers put a
