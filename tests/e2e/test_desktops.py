@@ -42,7 +42,28 @@ class DesktopTest(SessionTest):
             s.bind(dead)
         home = os.path.join(self.x.dir, "home")
         os.makedirs(home, exist_ok=True)
-        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None)
+        # Where the window manager may keep a click, the program's trace of each press it gets.
+        presses = "qt.qpa.input.events.debug=true" if WINDOW_MANAGERS[self.wm].get("loses_clicks") else None
+        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None, QT_LOGGING_RULES=presses)
+
+    def press(self, x, y):
+        """Clicks at x, y. Where the window manager may keep a click for itself, clicks again
+        until the program has seen the press (a click it never saw did nothing there)."""
+        if not WINDOW_MANAGERS[self.wm].get("loses_clicks"):
+            self.x.click(x, y)
+            return
+        for _ in range(5):
+            since = self.app.mark()
+            self.x.click(x, y)
+            try:
+                self.app.wait_log(r"^qt\.qpa\.input\.events: XI2 mouse press", since, timeout=2)
+                return
+            except xsession.Timeout:
+                print("%s kept a click at %d,%d: clicking again" % (self.wm, x, y), file=sys.stderr)
+        self.fail("the program never saw a click at %d,%d" % (x, y))
+
+    def click(self, win, control):
+        self.press(*self.x.control_point(win, *control))
 
     def next_window(self, name, since, leaving):
         """The program's window `name` once it is on screen in place of `leaving` (Main may have a
@@ -95,7 +116,7 @@ class DesktopTest(SessionTest):
         msg = wait_until(box, "the message box over Main")
         self.assert_icon(msg, "the message box")
         g = self.x.geometry(msg)
-        self.x.click(g.x + 8, g.y + 8)  # a click gives it the keyboard under every manager
+        self.press(g.x + 8, g.y + 8)  # a click gives it the keyboard under every manager
         self.x.wait_focus(msg)
         self.x.key("Return")
         wait_until(lambda: self.x.visible(self.app.pid) == [self.main], "the message box to close")
@@ -103,7 +124,7 @@ class DesktopTest(SessionTest):
     def open_help(self):
         """Chooses Help with the mouse, on the item at the right end of Main's menu bar."""
         m = self.x.geometry(self.main)
-        self.x.click(m.x + m.w - 20, m.y + (m.h - 282) // 2)
+        self.press(m.x + m.w - 20, m.y + (m.h - 282) // 2)
 
 
 class DesktopTour(DesktopTest):
