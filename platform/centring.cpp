@@ -96,7 +96,7 @@ public:
         // Its first frame painted after a show is on screen: the window is mapped and framed.
         connect(&w, &Form::firstFramePainted, this, [this] {
             if (watching_ && std::exchange(lookOnPaint_, false))
-                if (const std::optional<FrameLook> look = desktop_->x11.lookNow(&w_, titled()))
+                if (const std::optional<FrameLook> look = desktop_->x11.lookNow(&w_))
                     seen(*look);
         });
     }
@@ -172,7 +172,7 @@ protected:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (const std::optional<FrameLook> look = desktop_->x11.look(&w_, titled(), eventType, message))
+        if (const std::optional<FrameLook> look = desktop_->x11.look(&w_, eventType, message))
             seen(*look);
         return false;
     }

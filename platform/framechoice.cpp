@@ -18,8 +18,6 @@ std::optional<QMargins> frameOnceMapped(const FrameLook &look)
 {
     if (!look.managerSetsExtents)
         return look.frameWindow;
-    if (!look.extents || (look.titled && look.extents->isNull()))
-        return std::nullopt;
     return look.extents;
 }
 

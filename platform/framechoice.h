@@ -28,7 +28,6 @@ QMargins frameBeforeMap(const std::optional<QMargins> &seenBefore, const std::op
 
 // One look at a mapped window.
 struct FrameLook {
-    bool titled = false;
     // Whether the window manager lists _NET_FRAME_EXTENTS among what it supports.
     bool managerSetsExtents = false;
     // The window's _NET_FRAME_EXTENTS now, if set.
@@ -39,9 +38,9 @@ struct FrameLook {
 };
 
 // The frame a look shows, or nothing yet (the window manager has not said; look again at its next
-// change). A window manager that sets _NET_FRAME_EXTENTS is believed once it sets them, except
-// that zeros around a window with a title bar are not its frame yet but a placeholder it corrects
-// later; one that does not set them has drawn its frame window.
+// change). A window manager that sets _NET_FRAME_EXTENTS is believed once it sets them (it may
+// still correct them: the window is looked at until they differ from the frame it was placed by,
+// or until it is hidden); one that does not set them has drawn its frame window.
 std::optional<QMargins> frameOnceMapped(const FrameLook &look);
 
 } // namespace platform

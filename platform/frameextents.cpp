@@ -142,18 +142,17 @@ std::optional<QMargins> X11Frames::ask(QWidget *window) const
     return answer(window, std::chrono::steady_clock::now() + kAnswerWait);
 }
 
-std::optional<FrameLook> X11Frames::lookNow(QWidget *window, bool titled) const
+std::optional<FrameLook> X11Frames::lookNow(QWidget *window) const
 {
     if (!c_)
         return std::nullopt;
     const auto w = xcb_window_t(window->winId());
     if (managerSupports(extents_))
-        return FrameLook{titled, true, readExtents(c_, w, extents_), std::nullopt};
-    return FrameLook{titled, false, std::nullopt, frameWindowMargins(c_, root_, w)};
+        return FrameLook{true, readExtents(c_, w, extents_), std::nullopt};
+    return FrameLook{false, std::nullopt, frameWindowMargins(c_, root_, w)};
 }
 
-std::optional<FrameLook> X11Frames::look(QWidget *window, bool titled, const QByteArray &eventType,
-                                         void *message) const
+std::optional<FrameLook> X11Frames::look(QWidget *window, const QByteArray &eventType, void *message) const
 {
     if (!c_ || eventType != "xcb_generic_event_t")
         return std::nullopt;
@@ -164,12 +163,12 @@ std::optional<FrameLook> X11Frames::look(QWidget *window, bool titled, const QBy
         const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(ev);
         if (p->window != w || p->atom != extents_ || p->state != XCB_PROPERTY_NEW_VALUE)
             return std::nullopt;
-        return FrameLook{titled, true, readExtents(c_, w, extents_), std::nullopt};
+        return FrameLook{true, readExtents(c_, w, extents_), std::nullopt};
     }
     case XCB_MAP_NOTIFY: {
         if (reinterpret_cast<const xcb_map_notify_event_t *>(ev)->window != w)
             return std::nullopt;
-        return lookNow(window, titled);
+        return lookNow(window);
     }
     default:
         return std::nullopt;

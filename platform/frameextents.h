@@ -39,13 +39,13 @@ public:
     std::optional<QMargins> extents(QWidget *window) const;
 
     // A look at the frame around a mapped window now.
-    std::optional<FrameLook> lookNow(QWidget *window, bool titled) const;
+    std::optional<FrameLook> lookNow(QWidget *window) const;
     // What one native event (as a QAbstractNativeEventFilter sees it) shows of the frame around
     // `window` once it is mapped: a look at it when the event is its mapping or a change of its
     // _NET_FRAME_EXTENTS, nothing for other events. (Qt takes some of a window's mapping events
     // for itself under some window managers, so a look when the window is first painted is the
     // one that always comes.)
-    std::optional<FrameLook> look(QWidget *window, bool titled, const QByteArray &eventType, void *message) const;
+    std::optional<FrameLook> look(QWidget *window, const QByteArray &eventType, void *message) const;
 
 private:
     bool managerSupports(std::uint32_t atom) const;

@@ -103,7 +103,8 @@ void tst_centring::frameUnderEachManager_data()
 {
     QTest::addColumn<bool>("titled");
     QTest::addColumn<QString>("answer");
-    QTest::addColumn<QStringList>("looks");
+    QTest::addColumn<QStringList>("firstLooks");
+    QTest::addColumn<QStringList>("laterLooks");
     QTest::addColumn<QString>("drawn");
     QFile f(QStringLiteral(FIB_TEST_DATA_DIR "/frames.tsv"));
     QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -113,9 +114,10 @@ void tst_centring::frameUnderEachManager_data()
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList c = line.split(QLatin1Char('\t'));
-        QCOMPARE(c.size(), 6);
+        QCOMPARE(c.size(), 7);
         QTest::addRow("%s %s, %s window", qPrintable(c[0]), qPrintable(c[1]), qPrintable(c[2]))
-            << (c[2] == QLatin1String("titled")) << c[3] << c[4].split(QStringLiteral("; ")) << c[5];
+            << (c[2] == QLatin1String("titled")) << c[3] << c[4].split(QStringLiteral("; "))
+            << c[5].split(QStringLiteral("; ")) << c[6];
         ++rows;
     }
     QVERIFY(rows > 0);
@@ -130,11 +132,13 @@ void tst_centring::frameUnderEachManager()
 {
     QFETCH(bool, titled);
     QFETCH(QString, answer);
-    QFETCH(QStringList, looks);
+    QFETCH(QStringList, firstLooks);
+    QFETCH(QStringList, laterLooks);
     QFETCH(QString, drawn);
     const QMargins truth = *margins(drawn);
     std::optional<QMargins> seenBefore;
     for (int show = 1; show <= 2; ++show) {
+        const QStringList &looks = show == 1 ? firstLooks : laterLooks;
         const bool asks = platform::askForFrame(titled, seenBefore.has_value(), false);
         QCOMPARE(asks, titled && show == 1);
         const QMargins placedBy = platform::frameBeforeMap(seenBefore, asks ? margins(answer) : std::nullopt);
@@ -144,7 +148,6 @@ void tst_centring::frameUnderEachManager()
             const QStringList kv = look.split(QLatin1Char(' '));
             QCOMPARE(kv.size(), 2);
             platform::FrameLook l;
-            l.titled = titled;
             l.managerSetsExtents = kv[0] == QLatin1String("extents");
             (l.managerSetsExtents ? l.extents : l.frameWindow) = margins(kv[1]);
             const std::optional<QMargins> m = platform::frameOnceMapped(l);
