@@ -93,12 +93,6 @@ public:
     explicit FramePlacer(Form &w) : QObject(&w), w_(w), everShown_(w.isVisible())
     {
         w.installEventFilter(this);
-        // Its first frame painted after a show is on screen: the window is mapped and framed.
-        connect(&w, &Form::firstFramePainted, this, [this] {
-            if (watching_ && std::exchange(lookOnPaint_, false))
-                if (const std::optional<FrameLook> look = desktop_->x11.lookNow(&w_))
-                    seen(*look);
-        });
     }
     ~FramePlacer() override
     {
@@ -127,7 +121,6 @@ public:
                 qPrintable(describe(frame_)));
         // On X11 the frame the window really gets is looked at once it is mapped.
         watch(onX11());
-        lookOnPaint_ = onX11();
         correctionPending_ = !confirmed_ && !onX11();
     }
 
@@ -322,7 +315,6 @@ private:
     std::optional<std::chrono::steady_clock::time_point> askedAt_; // a request for the frame is out
     std::optional<QRect> leftAt_; // where it was hidden, when it has not been centred since
     bool watching_ = false;
-    bool lookOnPaint_ = false;
     bool correctionPending_ = false;
 };
 

@@ -142,11 +142,8 @@ std::optional<QMargins> X11Frames::ask(QWidget *window) const
     return answer(window, std::chrono::steady_clock::now() + kAnswerWait);
 }
 
-std::optional<FrameLook> X11Frames::lookNow(QWidget *window) const
+FrameLook X11Frames::lookNow(std::uint32_t w) const
 {
-    if (!c_)
-        return std::nullopt;
-    const auto w = xcb_window_t(window->winId());
     if (managerSupports(extents_))
         return FrameLook{true, readExtents(c_, w, extents_), std::nullopt};
     return FrameLook{false, std::nullopt, frameWindowMargins(c_, root_, w)};
@@ -168,7 +165,7 @@ std::optional<FrameLook> X11Frames::look(QWidget *window, const QByteArray &even
     case XCB_MAP_NOTIFY: {
         if (reinterpret_cast<const xcb_map_notify_event_t *>(ev)->window != w)
             return std::nullopt;
-        return lookNow(window);
+        return lookNow(w);
     }
     default:
         return std::nullopt;

@@ -38,17 +38,14 @@ public:
     // The frame the window manager says it has put around a window (_NET_FRAME_EXTENTS), if it says.
     std::optional<QMargins> extents(QWidget *window) const;
 
-    // A look at the frame around a mapped window now.
-    std::optional<FrameLook> lookNow(QWidget *window) const;
     // What one native event (as a QAbstractNativeEventFilter sees it) shows of the frame around
     // `window` once it is mapped: a look at it when the event is its mapping or a change of its
-    // _NET_FRAME_EXTENTS, nothing for other events. (Qt takes some of a window's mapping events
-    // for itself under some window managers, so a look when the window is first painted is the
-    // one that always comes.)
+    // _NET_FRAME_EXTENTS, nothing for other events.
     std::optional<FrameLook> look(QWidget *window, const QByteArray &eventType, void *message) const;
 
 private:
     bool managerSupports(std::uint32_t atom) const;
+    FrameLook lookNow(std::uint32_t window) const;
 
     xcb_connection_t *c_ = nullptr;
     std::uint32_t root_ = 0;
