@@ -1,23 +1,29 @@
 #include "centring.h"
 
 #include "form.h"
+#include "framechoice.h"
 #include "frameextents.h"
 #include "twips.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QLayout>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <chrono>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
 
-// fibwright.place: each centring, with the monitor and the frame it went by ("centred: <name> ...").
+// fibwright.place: each centring, with the monitor and the frame it went by ("centred: <name> ..."),
+// what the window manager answered, and each correction once mapped ("centred again: <name>, ...").
 Q_LOGGING_CATEGORY(lcPlace, "fibwright.place", QtWarningMsg)
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
@@ -27,38 +33,79 @@ QString describe(const QMargins &m)
     return QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
 }
 
-// What the centring of one window knows of its frame and of where the window was last seen. It
-// lives beside the window (a child object, made when the window asks for its frame early or by
-// its first centring, before the window is ever shown) and watches it: its hiding, and, where the
-// window manager could not tell the frame beforehand, the X events that show the frame once the
-// window is mapped.
-class FramePlacer : public QObject, public QAbstractNativeEventFilter {
-    Q_OBJECT // Qt 6.8's findChild looks a class up by its meta-object
+QString describe(const std::optional<QMargins> &m) { return m ? describe(*m) : QStringLiteral("none"); }
 
+class FramePlacer;
+
+// What the centring of every window shares: the window manager's connection, whether it has left
+// a request for a frame unanswered, and which window the user left last and where. One for the
+// program, owned by the application.
+class Desktop : public QObject {
+public:
+    static Desktop &get()
+    {
+        static QPointer<Desktop> desktop;
+        if (!desktop)
+            desktop = new Desktop;
+        return *desktop;
+    }
+
+    FramePlacer &placerOf(Form &w);
+    void forget(Form *w) { placers_.remove(w); }
+
+    // A window went out of sight with its centre at `centre` (also as it is destroyed, its Form
+    // part already gone: so it is held as a QWidget).
+    void hidden(QWidget *w, QPoint centre)
+    {
+        std::erase_if(hides_, [w](const Hide &h) { return h.window == w || !h.window; });
+        hides_.push_back({w, centre});
+    }
+
+    // The centre of the window hidden last other than `w`, if any.
+    std::optional<QPoint> leftLast(const QWidget *w) const
+    {
+        for (auto h = hides_.rbegin(); h != hides_.rend(); ++h)
+            if (h->window && h->window != w)
+                return h->centre;
+        return std::nullopt;
+    }
+
+    const X11Frames x11;
+    bool managerLeftUnanswered = false;
+
+private:
+    Desktop() : QObject(qApp) {}
+
+    struct Hide {
+        QPointer<QWidget> window;
+        QPoint centre;
+    };
+    std::vector<Hide> hides_; // the last hide of each window, oldest first
+    QHash<Form *, FramePlacer *> placers_;
+};
+
+// What the centring of one window knows of its frame and of where the window was left. It lives
+// beside the window (a child object, made when the window asks for its frame early or by its first
+// centring, before the window is ever shown) and watches it: its hiding and showing, and on X11 the
+// events that show the frame once the window is mapped.
+class FramePlacer : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit FramePlacer(Form &w) : QObject(&w), w_(w), everShown_(w.isVisible())
     {
-        setObjectName(QStringLiteral("framePlacer"));
         w.installEventFilter(this);
     }
-    ~FramePlacer() override { watch(false); }
-
-    static FramePlacer *find(QWidget *w)
+    ~FramePlacer() override
     {
-        return w->findChild<FramePlacer *>(QStringLiteral("framePlacer"), Qt::FindDirectChildrenOnly);
-    }
-
-    static FramePlacer &of(Form &w)
-    {
-        FramePlacer *p = find(&w);
-        return p ? *p : *new FramePlacer(w);
+        watch(false);
+        if (desktop_)
+            desktop_->forget(&w_);
     }
 
     void askEarly()
     {
-        if (requestsUnanswered())
+        if (desktop_->managerLeftUnanswered)
             return;
-        if (sendFrameRequest(&w_)) // makes the native window
+        if (desktop_->x11.sendRequest(&w_)) // makes the native window
             askedAt_ = std::chrono::steady_clock::now();
     }
 
@@ -67,26 +114,40 @@ public:
         const QScreen *s = monitor();
         monitor_ = s->geometry();
         ratio_ = s->devicePixelRatio();
-        frame_ = learnFrame();
+        leftAt_.reset(); // it is shown where it is centred, not where it was
+        frame_ = onX11() ? learnX11Frame() : learnFrame();
         place();
-        qCDebug(lcPlace, "centred: %s on %s, frame %s%s", qPrintable(w_.objectName()), qPrintable(s->name()),
-                qPrintable(describe(frame_)), confirmed_ ? "" : " (to be checked once mapped)");
-        if (!confirmed_ && onX11())
-            watch(true);
+        qCDebug(lcPlace, "centred: %s on %s, frame %s", qPrintable(w_.objectName()), qPrintable(s->name()),
+                qPrintable(describe(frame_)));
+        // On X11 the frame the window really gets is looked at once it is mapped.
+        watch(onX11());
         correctionPending_ = !confirmed_ && !onX11();
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *o, QEvent *e) override
     {
+        // What the window manager does to a mapped window (unmapping it to reparent it, say)
+        // reaches the window as spontaneous show and hide events: only the program's own count.
+        if ((e->type() == QEvent::Hide || e->type() == QEvent::Show) && e->spontaneous())
+            return false;
         switch (e->type()) {
-        case QEvent::Hide:
-            hiddenAt_ = std::chrono::steady_clock::now();
-            hiddenCentre_ = w_.frameGeometry().center();
+        case QEvent::Hide: {
+            auto *w = static_cast<QWidget *>(o);
+            desktop_->hidden(w, w->frameGeometry().center());
+            leftAt_ = w->geometry();
             watch(false);
             break;
+        }
         case QEvent::Show:
             everShown_ = true;
+            // Shown again without being centred: where it was left. Some window managers put a
+            // window they withdraw where its frame was (mutter and metacity), so that the toolkit
+            // would map it a title bar higher each time.
+            if (const auto at = std::exchange(leftAt_, std::nullopt); at && onX11() && w_.geometry() != *at) {
+                w_.setGeometry(*at);
+                qCDebug(lcPlace, "back where it was: %s", qPrintable(w_.objectName()));
+            }
             [[fallthrough]];
         case QEvent::Move:
         case QEvent::Resize:
@@ -104,40 +165,40 @@ protected:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (const std::optional<QMargins> m = frameFromEvent(&w_, eventType, message)) {
-            watch(false);
-            lastSeen_ = *m;
-            // Moved once the toolkit has seen this event too.
-            QMetaObject::invokeMethod(this, [this, m = *m] { correct(m); }, Qt::QueuedConnection);
-        }
+        if (const std::optional<FrameLook> look = desktop_->x11.look(&w_, eventType, message))
+            seen(*look);
         return false;
     }
 
 private:
+    bool titled() const { return w_.frameKind() == FrameKind::Titled; }
+
+    // What a look at the mapped window shows: where it is a frame other than the one the window
+    // was placed by, the window is centred once more by it (once: then it is no longer watched).
+    void seen(const FrameLook &look)
+    {
+        const std::optional<QMargins> m = frameOnceMapped(look);
+        qCDebug(lcPlace, "looked: %s, extents %s, frame window %s: frame %s", qPrintable(w_.objectName()),
+                qPrintable(describe(look.extents)), qPrintable(describe(look.frameWindow)),
+                qPrintable(describe(m)));
+        if (!m)
+            return;
+        lastSeen_ = *m;
+        if (*m != frame_) {
+            watch(false); // once
+            // Moved once the toolkit has seen this event too.
+            QMetaObject::invokeMethod(this, [this, m = *m] { correct(m); }, Qt::QueuedConnection);
+        }
+    }
+
     // The monitor to centre on: the one holding the centre of the window the user is leaving (the
     // one hidden last: each command hides it just before it centres the next), else the primary
     // one, as at start or when that monitor has gone.
     const QScreen *monitor() const
     {
-        const FramePlacer *left = nullptr;
-        for (QWidget *t : QApplication::topLevelWidgets()) {
-            const FramePlacer *p = find(t);
-            // NOLINTNEXTLINE(bugprone-unchecked-optional-access): `left` is always a placer hidden before
-            if (p && p != this && p->hiddenAt_ && (!left || *p->hiddenAt_ > *left->hiddenAt_))
-                left = p;
-        }
-        const QScreen *s = left ? QGuiApplication::screenAt(left->hiddenCentre_) : nullptr;
+        const std::optional<QPoint> left = desktop_->leftLast(&w_);
+        const QScreen *s = left ? QGuiApplication::screenAt(*left) : nullptr;
         return s ? s : QGuiApplication::primaryScreen();
-    }
-
-    // Whether some window's request for its frame already went unanswered: this window manager
-    // does not answer, and asking again would only wait.
-    static bool requestsUnanswered()
-    {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (const FramePlacer *p = find(t); p && p->requestUnanswered_)
-                return true;
-        return false;
     }
 
     // The frame the toolkit sees around the window, in device pixels.
@@ -149,56 +210,43 @@ private:
                w_.devicePixelRatio();
     }
 
-    // The window manager's frame around the window, in device pixels, and whether the window
-    // manager said so (confirmed_). Before the window is first shown this makes its native window
-    // and asks the window manager, which may take up to half a second where the window manager is
-    // slow to answer.
-    QMargins learnFrame()
+    void settleLayout()
     {
-        const auto askedAt = std::exchange(askedAt_, std::nullopt); // an early request counts only now
-        confirmed_ = true;
         w_.layout()->invalidate(); // the menu bar may have changed the window's height since
         w_.layout()->activate();
-        // Where the frame had to be seen once mapped, what was seen then counts, checked again
-        // (below): Qt's own figure may still be a frame the window manager drew only for a moment
-        // while it mapped the window (fluxbox, under load, around the frameless note).
-        if (everShown_ && !lastSeen_ && w_.frameGeometry().size() != w_.size()) {
-            const QMargins seen = seenFrame();
-            if (qFuzzyCompare(ratio_, 1.0) || !onX11())
-                return seen;
-            // Qt keeps the frame in whole layout pixels, which at this ratio rounds a 1-px edge; the
-            // window manager's own figures are exact. While the window is withdrawn they read zero
-            // (openbox writes zeros), so then the window manager is asked again.
-            std::optional<QMargins> m = frameExtents(&w_);
-            if (!m || m->isNull())
-                m = requestFrameExtents(&w_);
-            return m && !m->isNull() ? *m : seen;
-        }
-        if (!onX11()) {
-            if (w_.frameKind() != FrameKind::Titled)
-                return {};
-            if (!w_.testAttribute(Qt::WA_WState_Created))
-                w_.winId();
-            const QMargins m = w_.windowHandle() ? w_.windowHandle()->frameMargins() : QMargins();
-            confirmed_ = !m.isNull(); // some platforms make the frame only when the window is shown
-            return m * ratio_;
-        }
-        // Not framed yet: learn the frame now rather than after the window is on screen.
         if (!w_.testAttribute(Qt::WA_WState_Created))
             w_.winId(); // makes the native window
-        if (askedAt) {
-            if (auto answer = frameAnswer(&w_, *askedAt + kFrameAnswerWait))
-                return *answer;
-            requestUnanswered_ = true;
-        } else if (w_.frameKind() == FrameKind::Titled && !lastSeen_ && !requestsUnanswered()) {
-            if (auto asked = requestFrameExtents(&w_))
-                return *asked;
-            requestUnanswered_ = true;
+    }
+
+    // The X11 window manager's frame around the window before it is mapped, in device pixels: what
+    // was seen around it once mapped last time, else what the window manager answers (which may
+    // take up to half a second where it is slow to answer), else none; looked at again once mapped.
+    QMargins learnX11Frame()
+    {
+        const auto askedAt = std::exchange(askedAt_, std::nullopt); // an early request counts only now
+        settleLayout();
+        std::optional<QMargins> answer;
+        if (askedAt || askForFrame(titled(), lastSeen_.has_value(), desktop_->managerLeftUnanswered)) {
+            answer = askedAt ? desktop_->x11.answer(&w_, *askedAt + X11Frames::kAnswerWait) : desktop_->x11.ask(&w_);
+            if (!answer)
+                desktop_->managerLeftUnanswered = true;
+            qCDebug(lcPlace, "asked: %s, answer %s", qPrintable(w_.objectName()), qPrintable(describe(answer)));
         }
-        // The window manager tells nothing beforehand (and may frame even a window that asks for
-        // none): the frame it drew the last time, else none, checked once the window is mapped.
-        confirmed_ = false;
-        return lastSeen_.value_or(QMargins());
+        return frameBeforeMap(lastSeen_, answer);
+    }
+
+    // The frame elsewhere, where the toolkit knows it (confirmed_) or shows it once the window is.
+    QMargins learnFrame()
+    {
+        confirmed_ = true;
+        settleLayout();
+        if (everShown_ && w_.frameGeometry().size() != w_.size())
+            return seenFrame();
+        if (!titled())
+            return {};
+        const QMargins m = w_.windowHandle() ? w_.windowHandle()->frameMargins() : QMargins();
+        confirmed_ = !m.isNull(); // some platforms make the frame only when the window is shown
+        return m * ratio_;
     }
 
     // Where the frame seen after mapping is not the one the window was placed by: centred once
@@ -236,12 +284,11 @@ private:
         }
         // Place the client area inside the frame: an X11 window manager keeps a client where it is
         // put and builds the frame around it, so this is exact even before the frame exists. The
-        // frame is measured in device pixels, so the corner is found on the device's grid and only
-        // the client's corner is taken back to layout pixels (a monitor's corner is the same in both).
-        const auto device = [this](float twips) { return int(std::lround(twips / float(kTwipsPerPixel) * ratio_)); };
-        const QPoint client = QPoint(device(left), device(top)) + QPoint(frame_.left(), frame_.top());
-        const QPoint at = origin + QPoint(qRound(client.x() / ratio_), qRound(client.y() / ratio_));
-        w_.setGeometry(QRect(at, w_.size()));
+        // client's corner is worked out exactly and rounded to a layout pixel once (a monitor's
+        // corner is the same in layout and device pixels).
+        const QPointF client = QPointF(double(left), double(top)) / kTwipsPerPixel + QPointF(frame_.left(), frame_.top()) / ratio_;
+        const QPoint at(int(std::lround(client.x())), int(std::lround(client.y())));
+        w_.setGeometry(QRect(origin + at, w_.size()));
     }
 
     void watch(bool on)
@@ -249,6 +296,8 @@ private:
         if (on == watching_)
             return;
         watching_ = on;
+        if (!qApp)
+            return;
         if (on)
             qApp->installNativeEventFilter(this);
         else
@@ -256,30 +305,35 @@ private:
     }
 
     Form &w_;
+    QPointer<Desktop> desktop_ = &Desktop::get();
     bool everShown_;
     QRect monitor_;
     qreal ratio_ = 1;
     QMargins frame_;                   // the frame the window was last placed by
-    bool confirmed_ = true;            // that frame is the one the window manager said
-    std::optional<QMargins> lastSeen_; // the frame seen once the window was mapped, last time
-    bool requestUnanswered_ = false;
+    bool confirmed_ = true;            // elsewhere than X11: that frame is the one the toolkit knows
+    std::optional<QMargins> lastSeen_; // on X11: the frame seen once the window was mapped, last time
     std::optional<std::chrono::steady_clock::time_point> askedAt_; // a request for the frame is out
+    std::optional<QRect> leftAt_; // where it was hidden, when it has not been centred since
     bool watching_ = false;
     bool correctionPending_ = false;
-    std::optional<std::chrono::steady_clock::time_point> hiddenAt_;
-    QPoint hiddenCentre_;
 };
+
+FramePlacer &Desktop::placerOf(Form &w)
+{
+    FramePlacer *&p = placers_[&w];
+    if (!p)
+        p = new FramePlacer(w);
+    return *p;
+}
 
 } // namespace
 
-void centreOnScreen(Form &w) { FramePlacer::of(w).centre(); }
+void centreOnScreen(Form &w) { Desktop::get().placerOf(w).centre(); }
 
 void askFrameEarly(Form &w)
 {
     if (onX11() && w.frameKind() == FrameKind::Titled)
-        FramePlacer::of(w).askEarly();
+        Desktop::get().placerOf(w).askEarly();
 }
 
 } // namespace platform
-
-#include "centring.moc"

@@ -2,38 +2,13 @@
 
 #include <QGuiApplication>
 #include <QWidget>
-#include <QWindow>
-#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <xcb/xcb.h>
 
 namespace platform {
 namespace {
-
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(r);
-    return a;
-}
-
-// Whether the running window manager lists `wanted` in _NET_SUPPORTED.
-bool wmSupports(xcb_connection_t *c, xcb_window_t root, xcb_atom_t wanted)
-{
-    const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
-    bool found = false;
-    if (r) {
-        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
-        const int n = xcb_get_property_value_length(r) / int(sizeof(xcb_atom_t));
-        for (int i = 0; i < n && !found; ++i)
-            found = atoms[i] == wanted;
-        free(r);
-    }
-    return found;
-}
 
 std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t w, xcb_atom_t extents)
 {
@@ -48,20 +23,10 @@ std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t w, xcb_ato
     return m;
 }
 
-xcb_connection_t *connection()
+// The margins between w and the outermost window above it short of the root (w itself when
+// nothing framed it), that window's border included.
+std::optional<QMargins> frameWindowMargins(xcb_connection_t *c, xcb_window_t root, xcb_window_t w)
 {
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootOf(xcb_connection_t *c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
-
-// The frame as the window manager's frame window shows it, for a window manager that says
-// nothing of it: the outermost window above w short of the root (w itself when nothing framed
-// it), its border included, around w's rectangle.
-std::optional<QMargins> frameWindowMargins(xcb_connection_t *c, xcb_window_t w)
-{
-    const xcb_window_t root = rootOf(c);
     xcb_window_t top = w;
     for (;;) {
         xcb_query_tree_reply_t *t = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
@@ -94,86 +59,113 @@ std::optional<QMargins> frameWindowMargins(xcb_connection_t *c, xcb_window_t w)
 
 } // namespace
 
-std::optional<QMargins> frameExtents(QWidget *window)
+X11Frames::X11Frames()
 {
-    xcb_connection_t *c = connection();
-    if (!c)
-        return std::nullopt;
-    return readExtents(c, xcb_window_t(window->winId()), atom(c, "_NET_FRAME_EXTENTS"));
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    c_ = x11->connection();
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    const char *const names[] = {"_NET_SUPPORTED", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS"};
+    std::uint32_t *const atoms[] = {&supported_, &request_, &extents_};
+    xcb_intern_atom_cookie_t cookies[3];
+    for (int i = 0; i < 3; ++i)
+        cookies[i] = xcb_intern_atom(c_, 0, uint16_t(std::strlen(names[i])), names[i]);
+    for (int i = 0; i < 3; ++i) {
+        xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c_, cookies[i], nullptr);
+        *atoms[i] = r ? r->atom : std::uint32_t(XCB_ATOM_NONE);
+        free(r);
+    }
 }
 
-bool sendFrameRequest(QWidget *window)
+// Whether the running window manager lists `wanted` in _NET_SUPPORTED.
+bool X11Frames::managerSupports(std::uint32_t wanted) const
 {
-    xcb_connection_t *c = connection();
-    if (!c)
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c_, xcb_get_property(c_, 0, root_, supported_, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool found = false;
+    if (r) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
+        const int n = xcb_get_property_value_length(r) / int(sizeof(xcb_atom_t));
+        for (int i = 0; i < n && !found; ++i)
+            found = atoms[i] == wanted;
+        free(r);
+    }
+    return found;
+}
+
+std::optional<QMargins> X11Frames::extents(QWidget *window) const
+{
+    if (!c_)
+        return std::nullopt;
+    return readExtents(c_, xcb_window_t(window->winId()), extents_);
+}
+
+bool X11Frames::sendRequest(QWidget *window) const
+{
+    if (!c_ || !managerSupports(request_))
         return false;
     const auto w = xcb_window_t(window->winId());
-    const xcb_window_t root = rootOf(c);
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!wmSupports(c, root, request))
-        return false;
-
     // A window the window manager has withdrawn keeps the figures it left there (openbox leaves
     // zeros); cleared first, only the answer counts.
-    xcb_delete_property(c, w, atom(c, "_NET_FRAME_EXTENTS"));
+    xcb_delete_property(c_, w, extents_);
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = w;
-    ev.type = request;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    ev.type = request_;
+    xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&ev));
-    xcb_flush(c);
+    xcb_flush(c_);
     return true;
 }
 
-std::optional<QMargins> frameAnswer(QWidget *window, std::chrono::steady_clock::time_point deadline)
+std::optional<QMargins> X11Frames::answer(QWidget *window, std::chrono::steady_clock::time_point deadline) const
 {
-    xcb_connection_t *c = connection();
-    if (!c)
+    if (!c_)
         return std::nullopt;
     const auto w = xcb_window_t(window->winId());
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
     // The answer is a property on our own window; read it back with round trips rather than
     // through Qt's event queue, which must not run here.
     do {
-        if (auto m = readExtents(c, w, extents))
+        if (auto m = readExtents(c_, w, extents_))
             return m;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);
     return std::nullopt;
 }
 
-std::optional<QMargins> requestFrameExtents(QWidget *window)
+std::optional<QMargins> X11Frames::ask(QWidget *window) const
 {
-    if (!sendFrameRequest(window))
+    if (!sendRequest(window))
         return std::nullopt;
-    return frameAnswer(window, std::chrono::steady_clock::now() + kFrameAnswerWait);
+    return answer(window, std::chrono::steady_clock::now() + kAnswerWait);
 }
 
-std::optional<QMargins> frameFromEvent(QWidget *window, const QByteArray &eventType, void *message)
+FrameLook X11Frames::lookNow(std::uint32_t w) const
 {
-    xcb_connection_t *c = connection();
-    if (!c || eventType != "xcb_generic_event_t")
+    if (managerSupports(extents_))
+        return FrameLook{true, readExtents(c_, w, extents_), std::nullopt};
+    return FrameLook{false, std::nullopt, frameWindowMargins(c_, root_, w)};
+}
+
+std::optional<FrameLook> X11Frames::look(QWidget *window, const QByteArray &eventType, void *message) const
+{
+    if (!c_ || eventType != "xcb_generic_event_t")
         return std::nullopt;
     const auto *ev = static_cast<const xcb_generic_event_t *>(message);
     const auto w = xcb_window_t(window->winId());
     switch (ev->response_type & ~0x80) {
     case XCB_PROPERTY_NOTIFY: {
         const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(ev);
-        if (p->window != w || p->state != XCB_PROPERTY_NEW_VALUE)
+        if (p->window != w || p->atom != extents_ || p->state != XCB_PROPERTY_NEW_VALUE)
             return std::nullopt;
-        const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-        return p->atom == extents ? readExtents(c, w, extents) : std::nullopt;
+        return FrameLook{true, readExtents(c_, w, extents_), std::nullopt};
     }
     case XCB_MAP_NOTIFY: {
         if (reinterpret_cast<const xcb_map_notify_event_t *>(ev)->window != w)
             return std::nullopt;
-        // A window manager that announces the property sets it when it is ready: wait for that.
-        const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-        if (wmSupports(c, rootOf(c), extents))
-            return readExtents(c, w, extents);
-        return frameWindowMargins(c, w);
+        return lookNow(w);
     }
     default:
         return std::nullopt;

@@ -1,36 +1,55 @@
 #pragma once
+#include "framechoice.h"
+
 #include <QByteArray>
 #include <QMargins>
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace platform {
 
-// Both in device pixels, as the window manager gives them (at a device pixel ratio of 2 a 1-px
-// frame edge is half a layout pixel).
+// What the X11 window manager says and shows of the frames of the program's top-level windows.
+// Margins are in device pixels, as the window manager gives them (at a device pixel ratio of 2 a
+// 1-px frame edge is half a layout pixel). Made once for the program's connection to the X
+// server, which names the atoms it uses once and for all; on another platform it knows nothing.
+class X11Frames {
+public:
+    X11Frames();
 
-// The frame the window manager will put around a not yet mapped (or withdrawn) top-level window,
-// learnt by asking the window manager (EWMH _NET_REQUEST_FRAME_EXTENTS). Empty when the platform already
-// knows the frame, when there is no window manager, or when it does not answer in time.
-std::optional<QMargins> requestFrameExtents(QWidget *window);
+    bool available() const { return c_ != nullptr; }
 
-// The same in two halves, so that the program can go on while the answer travels: the request
-// (false where the window manager does not take it), and its answer, waited for until deadline.
-// A window manager answers within a few milliseconds; the wait gives up half a second after the
-// request went out.
-inline constexpr std::chrono::milliseconds kFrameAnswerWait{500};
-bool sendFrameRequest(QWidget *window);
-std::optional<QMargins> frameAnswer(QWidget *window, std::chrono::steady_clock::time_point deadline);
+    // A window manager answers a request within a few milliseconds; the wait gives up half a
+    // second after the request went out.
+    static constexpr std::chrono::milliseconds kAnswerWait{500};
 
-// The frame the window manager has put around a window (_NET_FRAME_EXTENTS), if it says.
-std::optional<QMargins> frameExtents(QWidget *window);
+    // Asks the window manager for the frame it will put around a not yet mapped (or withdrawn)
+    // top-level window (EWMH _NET_REQUEST_FRAME_EXTENTS): false where it does not take the
+    // request. Makes the window's native window.
+    bool sendRequest(QWidget *window) const;
+    // The answer, waited for until deadline; none when it does not come in time.
+    std::optional<QMargins> answer(QWidget *window, std::chrono::steady_clock::time_point deadline) const;
+    // Both at once.
+    std::optional<QMargins> ask(QWidget *window) const;
 
-// What one native event (as a QAbstractNativeEventFilter sees it) tells of the frame the window
-// manager has just put around `window`: the window's _NET_FRAME_EXTENTS when they are set, or,
-// when the window is mapped and the window manager does not announce _NET_FRAME_EXTENTS at all,
-// its frame window (the outermost window above it, border included). Nothing for other events.
-std::optional<QMargins> frameFromEvent(QWidget *window, const QByteArray &eventType, void *message);
+    // The frame the window manager says it has put around a window (_NET_FRAME_EXTENTS), if it says.
+    std::optional<QMargins> extents(QWidget *window) const;
+
+    // What one native event (as a QAbstractNativeEventFilter sees it) shows of the frame around
+    // `window` once it is mapped: a look at it when the event is its mapping or a change of its
+    // _NET_FRAME_EXTENTS, nothing for other events.
+    std::optional<FrameLook> look(QWidget *window, const QByteArray &eventType, void *message) const;
+
+private:
+    bool managerSupports(std::uint32_t atom) const;
+    FrameLook lookNow(std::uint32_t window) const;
+
+    xcb_connection_t *c_ = nullptr;
+    std::uint32_t root_ = 0;
+    std::uint32_t supported_ = 0, request_ = 0, extents_ = 0;
+};
 
 } // namespace platform

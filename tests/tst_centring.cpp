@@ -1,13 +1,16 @@
 // Which monitor a centring uses, on the offscreen platform with two 640 x 480 screens side by side
 // (at 0,0 and 640,0; the platform chooses which is primary): the primary one at start, afterwards
 // the one holding the centre of the window hidden just before, and the primary one when that
-// window is on no screen at all.
+// window is on no screen at all. And which frame a window is centred by under each window manager
+// of the desktops, from what each was seen to say and draw (tests/data/frames.tsv).
 #include "platform/centring.h"
 #include "platform/form.h"
+#include "platform/framechoice.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTemporaryFile>
+#include <QFile>
 #include <QtTest>
 #include <memory>
 
@@ -43,6 +46,8 @@ private slots:
     void screens();
     void monitorOfTheWindowLeft_data();
     void monitorOfTheWindowLeft();
+    void frameUnderEachManager_data();
+    void frameUnderEachManager();
 };
 
 void tst_centring::screens()
@@ -82,6 +87,82 @@ void tst_centring::monitorOfTheWindowLeft()
     QCOMPARE(next.size(), QSize(302, 202));
     const QRect monitor = onPrimary ? primary() : other();
     QCOMPARE(next.pos(), monitor.topLeft() + QPoint((640 - 302) / 2, (480 - 202) / 2));
+}
+
+namespace {
+std::optional<QMargins> margins(const QString &text)
+{
+    const QStringList v = text.split(QLatin1Char(','));
+    if (v.size() != 4)
+        return std::nullopt;
+    return QMargins(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+}
+} // namespace
+
+void tst_centring::frameUnderEachManager_data()
+{
+    QTest::addColumn<bool>("titled");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("firstLooks");
+    QTest::addColumn<QStringList>("laterLooks");
+    QTest::addColumn<QString>("drawn");
+    QFile f(QStringLiteral(FIB_TEST_DATA_DIR "/frames.tsv"));
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    int rows = 0;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList c = line.split(QLatin1Char('\t'));
+        QCOMPARE(c.size(), 7);
+        QTest::addRow("%s %s, %s window", qPrintable(c[0]), qPrintable(c[1]), qPrintable(c[2]))
+            << (c[2] == QLatin1String("titled")) << c[3] << c[4].split(QStringLiteral("; "))
+            << c[5].split(QStringLiteral("; ")) << c[6];
+        ++rows;
+    }
+    QVERIFY(rows > 0);
+}
+
+// Two shows of a window, as the centring goes about them: asked for the frame (where it asks),
+// placed by the frame chosen before the map, then looked at once mapped, and centred again by the
+// first frame a look shows that is not the one it was placed by. Each show ends by the frame the
+// manager drew, moving the window at most once; the second goes by what the first saw and is
+// right before the map.
+void tst_centring::frameUnderEachManager()
+{
+    QFETCH(bool, titled);
+    QFETCH(QString, answer);
+    QFETCH(QStringList, firstLooks);
+    QFETCH(QStringList, laterLooks);
+    QFETCH(QString, drawn);
+    const QMargins truth = *margins(drawn);
+    std::optional<QMargins> seenBefore;
+    for (int show = 1; show <= 2; ++show) {
+        const QStringList &looks = show == 1 ? firstLooks : laterLooks;
+        const bool asks = platform::askForFrame(titled, seenBefore.has_value(), false);
+        QCOMPARE(asks, titled && show == 1);
+        const QMargins placedBy = platform::frameBeforeMap(seenBefore, asks ? margins(answer) : std::nullopt);
+        QMargins frame = placedBy;
+        int moves = 0;
+        for (const QString &look : looks) {
+            const QStringList kv = look.split(QLatin1Char(' '));
+            QCOMPARE(kv.size(), 2);
+            platform::FrameLook l;
+            l.managerSetsExtents = kv[0] == QLatin1String("extents");
+            (l.managerSetsExtents ? l.extents : l.frameWindow) = margins(kv[1]);
+            const std::optional<QMargins> m = platform::frameOnceMapped(l);
+            if (!m)
+                continue;
+            seenBefore = *m;
+            if (*m != frame && moves == 0) {
+                frame = *m;
+                ++moves;
+            }
+        }
+        QCOMPARE(frame, truth);
+        if (show == 2)
+            QCOMPARE(placedBy, truth);
+    }
 }
 
 int main(int argc, char **argv)

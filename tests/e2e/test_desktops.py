@@ -2,8 +2,9 @@
 """Every centring under each window manager a Debian desktop brings (openbox, xfwm4, mutter,
 metacity, icewm, fluxbox, twm): the outer frame as that manager draws it is centred within a pixel,
 for Main at start and after Hi, the dialog at every Print Excuse, the note at every Yes and the
-help window when it is made. Each manager runs on its own Xvfb; one that cannot start here is
-skipped with the reason.
+help window when it is made; and Main, shown again without being centred (after the dialog's No
+and after the help window's return), comes back exactly where it was. Each manager runs on its own
+Xvfb; one that cannot start here is skipped with the reason.
 
     test_desktops.py PATH-TO-FIBWRIGHT [Desktop_openbox ...]
 """
@@ -13,7 +14,7 @@ import sys
 import unittest
 
 import xsession
-from test_windows import DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
+from test_windows import DIALOG_NO, DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
 from xsession import WINDOW_MANAGERS, DesktopSession, SessionTest, WindowManagerUnavailable, wait_until
 
 TITLED = ("Main", "frmExcuseInfo")  # the windows with a title bar, framed by every manager
@@ -41,7 +42,28 @@ class DesktopTest(SessionTest):
             s.bind(dead)
         home = os.path.join(self.x.dir, "home")
         os.makedirs(home, exist_ok=True)
-        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None)
+        # Where the window manager may keep a click, the program's trace of each press it gets.
+        presses = "qt.qpa.input.events.debug=true" if WINDOW_MANAGERS[self.wm].get("loses_clicks") else None
+        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None, QT_LOGGING_RULES=presses)
+
+    def press(self, x, y):
+        """Clicks at x, y. Where the window manager may keep a click for itself, clicks again
+        until the program has seen the press (a click it never saw did nothing there)."""
+        if not WINDOW_MANAGERS[self.wm].get("loses_clicks"):
+            self.x.click(x, y)
+            return
+        for _ in range(5):
+            since = self.app.mark()
+            self.x.click(x, y)
+            try:
+                self.app.wait_log(r"^qt\.qpa\.input\.events: XI2 mouse press", since, timeout=2)
+                return
+            except xsession.Timeout:
+                print("%s kept a click at %d,%d: clicking again" % (self.wm, x, y), file=sys.stderr)
+        self.fail("the program never saw a click at %d,%d" % (x, y))
+
+    def click(self, win, control):
+        self.press(*self.x.control_point(win, *control))
 
     def next_window(self, name, since, leaving):
         """The program's window `name` once it is on screen in place of `leaving` (Main may have a
@@ -94,7 +116,7 @@ class DesktopTest(SessionTest):
         msg = wait_until(box, "the message box over Main")
         self.assert_icon(msg, "the message box")
         g = self.x.geometry(msg)
-        self.x.click(g.x + 8, g.y + 8)  # a click gives it the keyboard under every manager
+        self.press(g.x + 8, g.y + 8)  # a click gives it the keyboard under every manager
         self.x.wait_focus(msg)
         self.x.key("Return")
         wait_until(lambda: self.x.visible(self.app.pid) == [self.main], "the message box to close")
@@ -102,7 +124,7 @@ class DesktopTest(SessionTest):
     def open_help(self):
         """Chooses Help with the mouse, on the item at the right end of Main's menu bar."""
         m = self.x.geometry(self.main)
-        self.x.click(m.x + m.w - 20, m.y + (m.h - 282) // 2)
+        self.press(m.x + m.w - 20, m.y + (m.h - 282) // 2)
 
 
 class DesktopTour(DesktopTest):
@@ -142,6 +164,30 @@ class DesktopTour(DesktopTest):
         since = self.app.mark()
         self.click(help_win, HELP_RETURN)
         self.next_window("Main", since, help_win)
+
+    def test_main_stays_put(self):
+        main = self.start_program()
+        steps = [("start", self.x.drawn_frame(main).rect)]
+        for time in range(1, 4):
+            since = self.app.mark()
+            self.click_main(PRINT_EXCUSE)
+            dialog = self.next_window("frmExcuseInfo", since, main)
+            since = self.app.mark()
+            self.click(dialog, DIALOG_NO)
+            self.next_window("Main", since, dialog)
+            steps.append(("after No %d" % time, self.x.drawn_frame(main).rect))
+
+            since = self.app.mark()
+            self.open_help()
+            help_win = self.next_window("frmHelp", since, main)
+            since = self.app.mark()
+            self.click(help_win, HELP_RETURN)
+            self.next_window("Main", since, help_win)
+            steps.append(("after Help %d" % time, self.x.drawn_frame(main).rect))
+        print("%s Main outer frame y: %s" % (self.wm, " | ".join("%s %d" % (what, r[1]) for what, r in steps)),
+              file=sys.stderr)
+        for what, rect in steps[1:]:
+            self.assertEqual(rect, steps[0][1], "Main %s is not where it was at start" % what)
 
 
 # One class a window manager, so that each can be run (and skipped) on its own.

@@ -478,9 +478,10 @@ class XSession:
                 if self.geometry(w).mapped]
 
     def wait_window(self, title, pid, timeout=WATCHDOG):
-        """The viewable window of the program with exactly this title."""
+        """The viewable window of the program with exactly this title (the program's own: some
+        window managers give their frame window the client's title too)."""
         def find():
-            for w in self.search("--onlyvisible", "--pid", str(pid), "--name", "^%s$" % re.escape(title)):
+            for w in self.search("--all", "--onlyvisible", "--pid", str(pid), "--name", "^%s$" % re.escape(title)):
                 if self.geometry(w).mapped:
                     return w
             return None
@@ -769,11 +770,13 @@ def main(test_file_prefix):
 
 # The window managers the desktop suite tries, each as its Debian package starts it. "ewmh" says
 # whether it announces itself (_NET_SUPPORTING_WM_CHECK) once it is ready; one that does not is
-# ready once it has taken the root window's substructure redirect.
+# ready once it has taken the root window's substructure redirect. "loses_clicks": it may keep a
+# click on a window it has just mapped or moved for itself (mutter 48 does, now and then, before it
+# shows the window at its new place), so that the program never sees it.
 WINDOW_MANAGERS = {
     "openbox": {"ewmh": True},
     "xfwm4": {"cmd": ["xfwm4", "--compositor=off", "--sm-client-disable"], "ewmh": True},
-    "mutter": {"cmd": ["mutter", "--x11", "--replace", "--sm-disable"], "ewmh": True},
+    "mutter": {"cmd": ["mutter", "--x11", "--replace", "--sm-disable"], "ewmh": True, "loses_clicks": True},
     "metacity": {"cmd": ["metacity", "--replace", "--sm-disable"], "ewmh": True},
     "icewm": {"cmd": ["icewm"], "ewmh": True},
     "fluxbox": {"cmd": ["fluxbox"], "ewmh": True},
@@ -807,7 +810,7 @@ class DesktopSession(XSession):
         else:
             self._start_wm(self.wm_name, **WINDOW_MANAGERS[self.wm_name])
 
-    def _start_wm(self, name, cmd, ewmh):
+    def _start_wm(self, name, cmd, ewmh, loses_clicks=False):
         if not shutil.which(cmd[0]):
             raise WindowManagerUnavailable("%s is not installed (scripts/install-deps.sh --test installs it)" % cmd[0])
         env = self.env()
