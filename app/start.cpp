@@ -7,7 +7,7 @@
 int main(int argc, char **argv)
 {
     platform::prepareApplication();
-    platform::DisplayRequired display("Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY set?).");
+    platform::DisplayRequired display("Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).");
     QApplication app(argc, argv);
     display.release();
     platform::prepareStart(fib::Program::iconResource());

@@ -116,10 +116,14 @@ void prepareStart(const QString &iconResource)
     threads.join();
 }
 
+bool windowsPlaceable() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 void prepareApplication()
 {
+    // X11 first (XWayland too), where the program places its own windows; a Wayland session
+    // without XWayland natively, where the compositor places them.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication::setDesktopSettingsAware(false);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
@@ -165,6 +169,10 @@ void DisplayRequired::release()
 {
     if (!heldMessages)
         return;
+    // A platform that opened without a screen (a frame buffer that is not there) has nowhere to
+    // show a window either.
+    if (qGuiApp && !QGuiApplication::primaryScreen())
+        holdOrEnd(QtFatalMsg, {}, QString());
     qInstallMessageHandler(previousHandler);
     std::unique_lock lock(heldLock);
     const std::unique_ptr<QList<HeldMessage>> held(std::exchange(heldMessages, nullptr));

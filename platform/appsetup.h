@@ -19,6 +19,10 @@ public:
 // choice is ours (windows place themselves), keep picture pixels whole on high-DPI screens.
 void prepareApplication();
 
+// Whether the program can place its windows on the screen itself (X11); elsewhere (Wayland) the
+// compositor places every window.
+bool windowsPlaceable();
+
 // Once QApplication exists, the slow first steps of the start that do not wait for each other,
 // side by side: fontconfig reads its configuration and font caches on a thread of its own and
 // the program's icon is read on another (Qt finds and loads its image plugin), while Qt's
@@ -30,8 +34,8 @@ void prepareStart(const QString &iconResource);
 // Once QApplication exists: the program's style, the classic colour scheme, fonts and the tooltip panel.
 void setupApplication(QApplication &app);
 
-// While it is held, a platform plugin that cannot open its display ends the program with status 1
-// and `message` alone, rather than with Qt's abort and its advice to reinstall; the messages Qt
+// While it is held, a platform plugin that cannot open its display, or opens one without a screen,
+// ends the program with status 1 and `message` alone, rather than with Qt's abort and its advice to reinstall; the messages Qt
 // writes meanwhile wait until release(). It stands around the construction of QApplication, so that
 // no connection to the display is opened only to see whether one can be.
 class DisplayRequired {
