@@ -121,9 +121,11 @@ bool windowsPlaceable() { return !QGuiApplication::platformName().startsWith(QLa
 void prepareApplication()
 {
     // X11 first (XWayland too), where the program places its own windows; a Wayland session
-    // without XWayland natively, where the compositor places them.
+    // without XWayland natively, where the compositor places them. Without WAYLAND_DISPLAY there
+    // is no Wayland session to try (and the Wayland library would say so on its own, beside the
+    // program's one sentence).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
     QApplication::setDesktopSettingsAware(false);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }

@@ -16,7 +16,7 @@ public:
 };
 
 // Before QApplication exists: render alike on every platform plugin, ask for X11 where the
-// choice is ours (windows place themselves), keep picture pixels whole on high-DPI screens.
+// choice is ours (windows place themselves; Wayland only where there is no X display), keep picture pixels whole on high-DPI screens.
 void prepareApplication();
 
 // Whether the program can place its windows on the screen itself (X11); elsewhere (Wayland) the

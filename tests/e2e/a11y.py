@@ -110,12 +110,14 @@ class View:
         def has_focus(o):
             s = _states(o)
             return bool(s and s.contains(self.atspi.STATE_FOCUSED))
-        objs = self.find(has_focus)
-        return (objs[0].getRoleName(), objs[0].name) if len(objs) == 1 else None
+        objs = [(o.getRoleName(), o.name) for o in self.find(has_focus)]
+        # Qt marks a button box focused with the button in it.
+        controls = [o for o in objs if o[0] not in ("panel", "filler")]
+        return controls[0] if len(controls) == 1 else (objs or None)
 
     def wait_focus(self, role, name, what):
         wait_until(lambda: self.focused() == (role, name),
-                   "the focus on %s %r (%s); it is on %r" % (role, name, what, self.focused()))
+                   "the focus on %s %r (%s); it is on %r (several: all of them)" % (role, name, what, self.focused()))
 
     def press(self, name, role="push button"):
         """Presses a shown button through AT-SPI, as a screen reader's user can."""
