@@ -4,6 +4,7 @@
 #include "picturebox.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QWidget>
 
 namespace platform {
@@ -45,19 +46,38 @@ void setAccessibleRole(QWidget &w, QAccessible::Role role)
     w.setProperty(kRoleProperty, int(role));
 }
 
+namespace {
+// The notification of a window. It goes when its window is hidden: shown again with the window, it
+// would say its old news once more.
+class Voice : public QWidget {
+public:
+    explicit Voice(QWidget *window) : QWidget(window)
+    {
+        setObjectName(kAnnouncerName);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(0, 0, 0, 0);
+        hide();
+        setAccessibleRole(*this, QAccessible::Notification);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Hide)
+            hide();
+        return false;
+    }
+};
+} // namespace
+
 void announce(QWidget &anywhere, const QString &text)
 {
     QWidget *window = anywhere.window();
-    auto *voice = window->findChild<QWidget *>(kAnnouncerName, Qt::FindDirectChildrenOnly);
-    if (!voice) {
-        voice = new QWidget(window);
-        voice->setObjectName(kAnnouncerName);
-        voice->setAttribute(Qt::WA_TransparentForMouseEvents);
-        voice->setFocusPolicy(Qt::NoFocus);
-        voice->setGeometry(0, 0, 0, 0);
-        voice->hide();
-        setAccessibleRole(*voice, QAccessible::Notification);
-    }
+    QWidget *voice = window->findChild<QWidget *>(kAnnouncerName, Qt::FindDirectChildrenOnly);
+    if (!voice)
+        voice = new Voice(window);
     if (!window->isVisible())
         return;
     // Screen readers read a notification when it is shown, not when its text changes.

@@ -338,6 +338,10 @@ void tst_keys::excuseAnnouncedOnce()
     m.DBPush3->click();
     m.Command1->click();
     QCOMPARE(said.size(), 2);
+    // Main shown again (after the dialog, say) does not say its last excuse again.
+    m.hide();
+    m.show();
+    QCOMPARE(said.size(), 2);
     // The voice is no control: nothing to click or tab to, nothing to see.
     auto *voice = m.findChild<QWidget *>(QStringLiteral("platform_announcer"));
     QVERIFY(voice);
