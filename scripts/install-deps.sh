@@ -13,6 +13,9 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
            valgrind xclip
            # the window managers tests/e2e/test_desktops.py runs the program under
            xfwm4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
+# Keyboard, screen-reader and Wayland users: the screen reader tests/e2e/test_orca.py runs, and the
+# compositor and Qt plugin of tests/e2e/test_wayland.py.
+test_pkgs+=(orca weston qt6-wayland)
 # CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian checks the package.
 package_pkgs=(dpkg-dev file lintian)
 

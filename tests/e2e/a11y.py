@@ -40,7 +40,10 @@ def connect(bus):
     global _pyatspi
     if _pyatspi is None:
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus.address
-        os.environ["DISPLAY"] = bus.session.display
+        if getattr(bus.session, "display", None):
+            os.environ["DISPLAY"] = bus.session.display
+        else:
+            os.environ.pop("DISPLAY", None)
         import pyatspi
         _pyatspi = pyatspi
     return _pyatspi

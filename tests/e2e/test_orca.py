@@ -44,6 +44,7 @@ class OrcaTest(SessionTest):
         os.makedirs(home, exist_ok=True)
         self.debug = os.path.join(self.x.dir, "orca.debug")
         out = open(os.path.join(self.x.dir, "orca.out"), "w")
+        self.addCleanup(out.close)
         cls = type(self)
         # Orca itself, with its debug file written a line at a time: Orca leaves it block-buffered,
         # so what it said last would only reach the file with what it says next.
