@@ -179,8 +179,16 @@ void DisplayRequired::release()
     std::unique_lock lock(heldLock);
     const std::unique_ptr<QList<HeldMessage>> held(std::exchange(heldMessages, nullptr));
     lock.unlock();
-    for (const HeldMessage &m : std::as_const(*held))
+    // Where X11 was tried first and Wayland opened (no X display in a Wayland session), what Qt
+    // said of the X11 attempt is no news.
+    const bool fellBack = qGuiApp && QGuiApplication::platformName() != QLatin1String("xcb");
+    for (const HeldMessage &m : std::as_const(*held)) {
+        const QLatin1String category(m.category ? m.category : "");
+        if (fellBack && (category == QLatin1String("qt.qpa.xcb") ||
+                         (category == QLatin1String("qt.qpa.plugin") && m.text.contains(QLatin1String("\"xcb\"")))))
+            continue;
         qt_message_output(m.type, m.context(), m.text);
+    }
 }
 
 void setupApplication(QApplication &app)

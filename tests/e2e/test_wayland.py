@@ -130,8 +130,10 @@ class WaylandTest(unittest.TestCase):
             self.assertIn("fibwright.request: end: excuse", self.log())
             v.press("Exit")
             self.assertEqual(proc.wait(timeout=xsession.WATCHDOG), 0, self.log())
-            # The compositor placed every window; the program placed none of them.
+            # The compositor placed every window; the program placed none of them. X11 was tried
+            # first, and is not talked of.
             self.assertNotIn("fibwright.place:", self.log())
+            self.assertNotIn("qt.qpa", self.log())
         finally:
             if proc.poll() is None:
                 proc.kill()
