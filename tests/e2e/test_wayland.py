@@ -45,6 +45,10 @@ class WaylandSession:
 
     def env(self, **extra):
         env = {k: v for k, v in os.environ.items() if not k.startswith("QT_") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        if env.get("ASAN_OPTIONS"):
+            # Under the leak checker: what Qt's Wayland client leaves at the end is found by the
+            # library it comes from, which a fast unwind through the system libraries loses.
+            env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket if self.weston else "", **extra)
         return {k: v for k, v in env.items() if v != ""}
 
