@@ -40,8 +40,8 @@ public:
     void setEscapeButton(QAbstractButton *button) { escapeButton_ = button; }
     QAbstractButton *escapeButton() const { return escapeButton_; }
 
-    // What the window is to assistive technology: a frame (QAccessible::Window) unless told otherwise (set before the
-    // role can change at any time).
+    // What the window is to assistive technology: a frame (QAccessible::Window) unless told
+    // otherwise.
     void setWindowRole(QAccessible::Role role);
 
     // A menu bar above the client area, made on first use.
