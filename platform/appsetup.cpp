@@ -185,7 +185,7 @@ void DisplayRequired::release()
     for (const HeldMessage &m : std::as_const(*held)) {
         const QLatin1String category(m.category ? m.category : "");
         if (fellBack && (category == QLatin1String("qt.qpa.xcb") ||
-                         (category == QLatin1String("qt.qpa.plugin") && m.text.contains(QLatin1String("\"xcb\"")))))
+                         (category == QLatin1String("qt.qpa.plugin") && m.text.contains(QLatin1String("xcb")))))
             continue;
         qt_message_output(m.type, m.context(), m.text);
     }

@@ -56,6 +56,12 @@ def _children(obj):
         return []
 
 
+def role(obj):
+    """The role's name as AT-SPI 2.46 gives it (2.56 says "button" for "push button")."""
+    name = obj.getRoleName()
+    return "push button" if name == "button" else name
+
+
 def _states(obj):
     try:
         return obj.getState()
@@ -88,7 +94,7 @@ class View:
         out = []
         for w in _children(app) if app else []:
             s = _states(w)
-            out.append((w.name, w.getRoleName(), bool(s and s.contains(self.atspi.STATE_SHOWING))))
+            out.append((w.name, role(w), bool(s and s.contains(self.atspi.STATE_SHOWING))))
         return out
 
     def showing_window(self):
@@ -113,7 +119,7 @@ class View:
         def has_focus(o):
             s = _states(o)
             return bool(s and s.contains(self.atspi.STATE_FOCUSED))
-        objs = [(o.getRoleName(), o.name) for o in self.find(has_focus)]
+        objs = [(role(o), o.name) for o in self.find(has_focus)]
         # Qt marks a button box focused with the button in it.
         controls = [o for o in objs if o[0] not in ("panel", "filler")]
         return controls[0] if len(controls) == 1 else (objs or None)
@@ -122,13 +128,13 @@ class View:
         wait_until(lambda: self.focused() == (role, name),
                    "the focus on %s %r (%s); it is on %r (several: all of them)" % (role, name, what, self.focused()))
 
-    def press(self, name, role="push button"):
+    def press(self, name, kind="push button"):
         """Presses a shown button through AT-SPI, as a screen reader's user can."""
         def showing_button():
-            for o in self.find(lambda o: o.getRoleName() == role and o.name == name):
+            for o in self.find(lambda o: role(o) == kind and o.name == name):
                 s = _states(o)
                 if s and s.contains(self.atspi.STATE_SHOWING):
                     return o
             return None
-        button = wait_until(showing_button, "a shown %s %r" % (role, name))
+        button = wait_until(showing_button, "a shown %s %r" % (kind, name))
         button.queryAction().doAction(0)

@@ -43,7 +43,7 @@ class KeysTest(SessionTest):
         return self.app.log().count("fibwright.request: end: %s" % what)
 
     def balloon(self):
-        labels = self.view.find(lambda o: o.getRoleName() == "label" and "Excuse" in (o.name or ""))
+        labels = self.view.find(lambda o: a11y.role(o) == "label" and "Excuse" in (o.name or ""))
         return [o.name for o in labels]
 
     def test_main_window(self):
@@ -139,7 +139,7 @@ class KeysTest(SessionTest):
         self.window("Help On Fibwright 1.23", "frame", "Alt+H")
         def pictures():
             help_win = [w for w in a11y._children(self.view.app()) if w.name == "Help On Fibwright 1.23"]
-            return help_win and sorted(o.name for o in self.view.find(lambda o: o.getRoleName() == "image",
+            return help_win and sorted(o.name for o in self.view.find(lambda o: a11y.role(o) == "image",
                                                                        help_win[0]))
         images = wait_until(pictures, "the pictures of the help window")
         self.assertEqual(images, ["The About Me button", "The Exit button", "The Make Excuses button",

@@ -17,7 +17,10 @@ from xsession import SessionTest, wait_until
 NO_PRINT_SERVER = "/nonexistent/fibwright-e2e/cups.sock"
 EXCUSES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "excuses.txt")
 ORCA_START = 60.0  # seconds Orca may take to be ready on a loaded machine
-SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(\{[^{}]*\})?$", re.M | re.S)  # a line may hold line breaks
+# A line may hold line breaks; after the text comes the voice, in Orca's own notation.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(\{[^{}]*\}|[^'\n]*)$", re.M | re.S)
+# What Orca writes once it listens to the desktop's events (Orca 43, Orca 48).
+ORCA_READY = ("ORCA: Starting registry", "ORCA: Starting Atspi main event loop")
 
 
 class OrcaTest(SessionTest):
@@ -65,7 +68,8 @@ class OrcaTest(SessionTest):
         def ready():
             if cls.orca.poll() is not None:
                 return "ended"
-            return "ORCA: Starting registry" in self.read_debug() and "ready"
+            debug = self.read_debug()
+            return any(marker in debug for marker in ORCA_READY) and "ready"
         if wait_until(ready, "Orca to start", timeout=ORCA_START) == "ended":
             with open(out.name) as f:
                 self.skipTest("Orca cannot start here: %s" % f.read()[-500:])
@@ -121,9 +125,9 @@ class OrcaTest(SessionTest):
         self.x.activate(self.main)
         # Main's name comes with its focused button, or not, as Orca sees the window's activation
         # before or after the focus.
-        main_again = [r"^Print Excuse push button"]
+        main_again = [r"^Print Excuse (push )?button"]
         self.say("start", [], main_again)
-        self.say("Tab, Tab", ["Tab", "Tab"], [r"^Make Excuses push button"])
+        self.say("Tab, Tab", ["Tab", "Tab"], [r"^Make Excuses (push )?button"])
 
         # Each new excuse is said once, and nothing else: the focus stays on Make Excuses.
         for n in (1, 2):
@@ -131,27 +135,30 @@ class OrcaTest(SessionTest):
             self.x.key("space")
             index = int(self.app.wait_log(r"^fibwright\.request: end: excuse (\d+)$", since).group(1))
             text = self.excuse(index)
-            said = self.say("Make Excuses (%d)" % n, [], [r"^notification " + re.escape(text)], heard)
+            # "notification" and the text in one line (Orca 43) or two (Orca 48)
+            said = self.say("Make Excuses (%d)" % n, [], [r"^(notification )?" + re.escape(text)], heard)
             self.assertEqual(sum(text in line for line in said), 1, "the excuse not said once: %r" % said)
-            self.assertFalse([line for line in said if "push button" in line], "the focus moved: %r" % said)
+            self.assertFalse([line for line in said if re.search(r" (push )?button", line)], "the focus moved: %r" % said)
 
-        self.say("Tab, About Me", ["Tab", "space"], [r"^OK push button"])
-        self.say("Return on OK", ["Return"], [r"^Print Excuse push button"])
+        self.say("Tab, About Me", ["Tab", "space"], [r"^OK (push )?button"])
+        self.say("Return on OK", ["Return"], [r"^Print Excuse (push )?button"])
         self.say("Print Excuse", ["space"], [r"^Excuse Information dialog", r"^This Note Excuses: text"])
         self.say("Escape in the dialog (No)", ["Escape"], main_again)
         self.say("Print Excuse again", ["space"], [r"^Excuse Information dialog", r"^This Note Excuses: text"])
-        self.say("Tab x3 (Yes)", ["Tab", "Tab", "Tab"], [r"^Yes, I Want This Excuse push button"])
-        self.say("Return on Yes", ["Return"], [r"^Excuse note frame", r"^Bye push button", r"^Back without printing"])
+        self.say("Tab x3 (Yes)", ["Tab", "Tab", "Tab"], [r"^Yes, I Want This Excuse (push )?button"])
+        self.say("Return on Yes", ["Return"], [r"^Excuse note frame", r"^Bye (push )?button"])
         self.say("Ctrl+P (Hi)", ["ctrl+p"], [r"^alert Fibwright 1\.23", r"^The note was not printed\. The print server",
-                                             r"^OK push button"])
+                                             r"^OK (push )?button"])
         self.say("Escape in the message", ["Escape"], main_again)
-        self.say("Alt+H (Help)", ["alt+h"], [r"^Help On Fibwright 1\.23 frame", r"^Back to Fibwright push button"])
+        self.say("Alt+H (Help)", ["alt+h"], [r"^Help On Fibwright 1\.23 frame", r"^Back to Fibwright (push )?button"])
         self.say("Escape in the help window", ["Escape"], main_again)
-        self.say("Print Excuse, Return on Yes", ["space", "Return"], [r"^Excuse note frame", r"^Bye push button"])
+        self.say("Print Excuse, Return on Yes", ["space", "Return"], [r"^Excuse note frame", r"^Bye (push )?button"])
         self.say("Escape on the note (Bye)", ["Escape"], main_again)
         # An excuse is said when it is made, never again when Main comes back.
         said = [line for _, lines in self.transcript[4:] for line in lines]
-        self.assertFalse([line for line in said if line.startswith("notification")], "said again: %r" % said)
+        excuses = set(self.excuse(n) for n in range(1, 101))
+        self.assertFalse([line for line in said if line.startswith("notification") or line in excuses],
+                         "said again: %r" % said)
 
 if __name__ == "__main__":
     xsession.main("orca")

@@ -122,7 +122,7 @@ class WaylandTest(unittest.TestCase):
             ]
             for button, shown, frame in steps:
                 since = len(self.log())
-                v.press(button, role="menu item" if button == "Help" else "push button")
+                v.press(button, kind="menu item" if button == "Help" else "push button")
                 if shown:
                     self.window(shown, button)
                 if frame:
