@@ -5,6 +5,7 @@
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
 #include "platform/picture.h"
+#include "platform/accessible.h"
 #include "platform/trace.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@ void Program::start()
     connect(m.DBPush2, &QAbstractButton::clicked, this, [this, &m] {
         qCDebug(lcRequest, "begin: excuse");
         DBPush2_Click(m, excuses_);
+        platform::announce(m, m.Label1->caption()); // what the face says, for screen readers too
         qCDebug(lcRequest, "end: excuse %d", excuses_.ExcuseIndex);
     });
     connect(m.DBPush3, &QAbstractButton::clicked, &m, &Main::DBPush3_Click);

@@ -1,9 +1,12 @@
 #include "frmhelp.h"
 
 #include "main/main.h"
+#include "platform/accessible.h"
 #include "platform/fonts.h"
 #include "windows/centerform.h"
 #include "windows/windows.h"
+
+#include <utility>
 
 namespace fib {
 
@@ -17,6 +20,21 @@ frmHelp::frmHelp() : FormWith(platform::FrameKind::Thin, 7200, 4410)
         band->setTextOffset(free / 2);
     }
     DBPush1->setArrangement(platform::DBPush::Arrangement::PictureOverlap);
+    setEscapeButton(DBPush1);
+    // The window has no title bar; its name is for screen readers, as are those of its pictures
+    // and of the return button, whose caption tells nothing of what it does.
+    setAccessibleName(lblHelp->caption());
+    const std::pair<platform::PictureBox *, const char *> pictures[] = {
+        {imgExit, "The Exit button"},
+        {imgReveal, "The Make Excuses button"},
+        {imgPrinter, "The Print Excuse button"},
+        {imgAbout, "The About Me button"},
+    };
+    for (const auto &[picture, name] : pictures) {
+        picture->setAccessibleName(QString::fromLatin1(name));
+        platform::setAccessibleRole(*picture, QAccessible::Graphic);
+    }
+    DBPush1->setAccessibleName(QStringLiteral("Back to Fibwright"));
 }
 
 void frmHelp::Form_Load() { CenterForm(*this); }

@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "platform/accessible.h"
 #include "windows/centerform.h"
 
 #include <QClipboard>
@@ -14,6 +15,9 @@ Main::Main() : FormWith(platform::FrameKind::Titled, 3630, 4230)
     setBackColor(platform::kLightGrey.colour());
     Picture7->setAttribute(Qt::WA_TransparentForMouseEvents); // the splash takes no input
     Command1->raise();                                         // the OK button stands on the splash
+    setEscapeButton(Command1);                                 // Escape leaves the about layout as OK does
+    Picture7->setAccessibleName(QStringLiteral("Quillmoor Software, the publisher's splash"));
+    platform::setAccessibleRole(*Picture7, QAccessible::Graphic);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &Main::copyExcuse);
 }
 

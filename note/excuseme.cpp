@@ -67,6 +67,13 @@ excuseme::excuseme() : FormWith(platform::FrameKind::Thin, 5610, 4500)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
             &excuseme::saveNoteAsPdf);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &excuseme::copyNote);
+    // Printing's usual key does what Hi does, through Hi itself (Hi is no tab stop).
+    connect(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, DBPush1, &QAbstractButton::click);
+    setEscapeButton(DBPush2); // Escape says Bye
+    // The window has no title bar; its name, and what its two small buttons do, are for screen readers.
+    setAccessibleName(QStringLiteral("Excuse note"));
+    DBPush1->setAccessibleDescription(QStringLiteral("Prints the note"));
+    DBPush2->setAccessibleDescription(QStringLiteral("Back without printing"));
 }
 
 bool excuseme::printNote()

@@ -15,6 +15,8 @@ frmExcuseInfo::frmExcuseInfo() : FormWith(platform::FrameKind::Titled, 3120, 276
     lblWhoFrom->setBuddy(txtWhoFrom);
     lblWhoTo->setBuddy(txtTo);
     lblDesk->setBuddy(txtDesk);
+    setWindowRole(QAccessible::Dialog);
+    setEscapeButton(DBPush2); // Escape answers No
 }
 
 void frmExcuseInfo::showEvent(QShowEvent *e)

@@ -189,10 +189,16 @@ void FontconfigSetUp::join()
         thread_.join();
 }
 
+bool windowsPlaceable() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 void prepareApplication()
 {
+    // X11 first (XWayland too), where the program places its own windows; a Wayland session
+    // without XWayland natively, where the compositor places them. Without WAYLAND_DISPLAY there
+    // is no Wayland session to try (and the Wayland library would say so on its own, beside the
+    // program's one sentence).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? "xcb" : "xcb;wayland");
     QApplication::setDesktopSettingsAware(false);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
 }
@@ -264,12 +270,24 @@ void DisplayRequired::release()
     }
     displayOpened.notify_all();
     displayWatch.join();
+    // A platform that opened without a screen (a frame buffer that is not there) has nowhere to
+    // show a window either.
+    if (qGuiApp && !QGuiApplication::primaryScreen())
+        holdOrEnd(QtFatalMsg, {}, QString());
     qInstallMessageHandler(previousHandler);
     std::unique_lock lock(heldLock);
     const std::unique_ptr<QList<HeldMessage>> held(std::exchange(heldMessages, nullptr));
     lock.unlock();
-    for (const HeldMessage &m : std::as_const(*held))
+    // Where X11 was tried first and Wayland opened (no X display in a Wayland session), what Qt
+    // said of the X11 attempt is no news.
+    const bool fellBack = qGuiApp && QGuiApplication::platformName() != QLatin1String("xcb");
+    for (const HeldMessage &m : std::as_const(*held)) {
+        const QLatin1String category(m.category ? m.category : "");
+        if (fellBack && (category == QLatin1String("qt.qpa.xcb") ||
+                         (category == QLatin1String("qt.qpa.plugin") && m.text.contains(QLatin1String("xcb")))))
+            continue;
         qt_message_output(m.type, m.context(), m.text);
+    }
 }
 
 void setupApplication(QApplication &)

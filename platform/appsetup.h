@@ -25,7 +25,7 @@ public:
 };
 
 // Before QApplication exists: render alike on every platform plugin, ask for X11 where the
-// choice is ours (windows place themselves), keep picture pixels whole on high-DPI screens.
+// choice is ours (windows place themselves; Wayland only where there is no X display), keep picture pixels whole on high-DPI screens.
 void prepareApplication();
 
 // fontconfig's set-up (its configuration and font caches read: some 4 ms, which the first frame
@@ -46,12 +46,16 @@ private:
     std::thread thread_;
 };
 
+// Whether the program can place its windows on the screen itself (X11); elsewhere (Wayland) the
+// compositor places every window.
+bool windowsPlaceable();
+
 // Once QApplication exists (`app` says so: what is set is the whole application's): the program's
 // style, the classic colour scheme, fonts and the tooltip panel.
 void setupApplication(QApplication &app);
 
-// While it is held, a platform plugin that cannot open its display ends the program with status 1
-// and `message` alone, rather than with Qt's abort and its advice to reinstall; the messages Qt
+// While it is held, a platform plugin that cannot open its display, or opens one without a screen,
+// ends the program with status 1 and `message` alone, rather than with Qt's abort and its advice to reinstall; the messages Qt
 // writes meanwhile wait until release(). It stands around the construction of QApplication, so that
 // no connection to the display is opened only to see whether one can be. A display that takes the
 // connection and does not answer within 10 seconds counts as none.

@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include "accessible.h"
 #include "appsetup.h"
 #include "centring.h"
 #include "fonts.h"
@@ -7,7 +8,10 @@
 #include "trace.h"
 #include "twips.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -68,10 +72,57 @@ public:
         return ProgramStyle::sizeFromContents(type, opt, size, w);
     }
 };
+// The keys of every form's controls (see Form): one filter for the whole program, since a key
+// goes to whichever control has the focus.
+class KeyRules : public QObject {
+public:
+    using QObject::QObject;
+    static void install()
+    {
+        static QPointer<KeyRules> rules;
+        if (!rules && qApp)
+            qApp->installEventFilter(rules = new KeyRules(qApp));
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return false;
+        auto *w = qobject_cast<QWidget *>(o);
+        auto *form = w ? qobject_cast<Form *>(w->window()) : nullptr;
+        if (!form)
+            return false;
+        if (w != form && (!w->isVisibleTo(form) || !w->isEnabled()))
+            return true;
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const auto mods = k->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier || k->isAutoRepeat())
+            return false;
+        if (k->key() == Qt::Key_Escape) {
+            QAbstractButton *cancel = form->escapeButton();
+            if (cancel && cancel->isVisibleTo(form) && cancel->isEnabled()) {
+                cancel->click();
+                return true;
+            }
+            return false;
+        }
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
 } // namespace
 
 Form::Form(FrameKind frame, int clientWidthTwips, int clientHeightTwips) : QWidget(nullptr), frame_(frame)
 {
+    installAccessibility();
     Qt::WindowFlags flags = Qt::Window;
     if (frame == FrameKind::Titled)
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -89,6 +140,39 @@ Form::Form(FrameKind frame, int clientWidthTwips, int clientHeightTwips) : QWidg
     layout->addWidget(client_);
     layout->activate();
     askFrameEarly(*this);
+    setWindowRole(QAccessible::Window);
+    KeyRules::install();
+}
+
+void Form::setWindowRole(QAccessible::Role role) { setAccessibleRole(*this, role); }
+
+bool Form::focusNextPrevChild(bool next)
+{
+    // Qt moves the focus on from a control being hidden or disabled to the next one that is still
+    // shown, and then on again as that one goes too: the focus would wander through the controls
+    // of the layout being left, and be left on one hidden.
+    const QWidget *focused = focusWidget();
+    if (focused && focused != this && (!focused->isVisibleTo(this) || !focused->isEnabled())) {
+        if (!std::exchange(settlePending_, true))
+            QMetaObject::invokeMethod(this, &Form::settleFocus, Qt::QueuedConnection);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void Form::settleFocus()
+{
+    settlePending_ = false;
+    QWidget *focused = focusWidget();
+    if (!focused || focused == this || (focused->isVisibleTo(this) && focused->isEnabled()))
+        return;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->window() == this && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    focused->clearFocus();
 }
 
 QWidget *Form::client() const { return client_; }

@@ -1,5 +1,8 @@
 #pragma once
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 class QMenuBar;
@@ -15,6 +18,12 @@ enum class FrameKind {
 // background colour (the client's palette Window colour) and replaceable background picture are
 // drawn beneath them. Closing through the window manager only asks (closeRequested): the program
 // decides what a close means.
+//
+// Keys: a control that is hidden or disabled takes no key; when a change hides or disables the
+// control with the keyboard focus, the focus stays put until the change is over (no other control
+// takes it meanwhile) and then, unless that control is shown again, goes to the first shown
+// control in the tab order. Return presses the focused button; Escape presses the window's cancel
+// button, while it is shown.
 class Form : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +35,14 @@ public:
     void setBackColor(const QColor &c);
     void setPicture(const QPixmap &picture);
     const QPixmap &picture() const { return picture_; }
+
+    // The button Escape presses; none by default.
+    void setEscapeButton(QAbstractButton *button) { escapeButton_ = button; }
+    QAbstractButton *escapeButton() const { return escapeButton_; }
+
+    // What the window is to assistive technology: a frame (QAccessible::Window) unless told
+    // otherwise.
+    void setWindowRole(QAccessible::Role role);
 
     // A menu bar above the client area, made on first use.
     QMenuBar *menuBar();
@@ -54,8 +71,12 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // After a change that hid or disabled the focused control: see the class comment.
+    void settleFocus();
+
     class ClientArea;
 
     FrameKind frame_;
@@ -64,6 +85,8 @@ private:
     QPixmap picture_;
     bool destroyed_ = false;
     bool firstFramePending_ = false; // set on show, cleared by the next paint of the client area
+    bool settlePending_ = false;
+    QPointer<QAbstractButton> escapeButton_;
 };
 
 } // namespace platform

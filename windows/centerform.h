@@ -1,10 +1,16 @@
 #pragma once
+#include "platform/appsetup.h"
 #include "platform/centring.h"
 
 namespace fib {
 
 // Centres a window on the screen by its outer size: the centring every window of the program
-// uses (the window system's own, see platform/centring.h).
-inline void CenterForm(platform::Form &w) { platform::centreOnScreen(w); }
+// uses (the window system's own, see platform/centring.h). Where the compositor places every
+// window (Wayland), it is the compositor's to centre them.
+inline void CenterForm(platform::Form &w)
+{
+    if (platform::windowsPlaceable())
+        platform::centreOnScreen(w);
+}
 
 } // namespace fib

@@ -2,7 +2,9 @@
 """The main window on a real X server: start-up, tooltips, Make Excuses, About Me and OK, and
 starting without a display."""
 import os
+import shutil
 import subprocess
+import tempfile
 import unittest
 
 import xsession
@@ -242,13 +244,22 @@ class NoDisplayTest(unittest.TestCase):
         self.skipTest("no free display number")
 
     def test_without_display(self):
-        cases = {"DISPLAY unset": None, "DISPLAY nobody serves": self.free_display()}
-        for case, display in cases.items():
+        runtime = tempfile.mkdtemp(prefix="fib-nodisplay-")
+        self.addCleanup(shutil.rmtree, runtime, True)
+        cases = {
+            "DISPLAY unset": {},
+            "DISPLAY nobody serves": {"DISPLAY": self.free_display()},
+            "WAYLAND_DISPLAY nobody serves": {"WAYLAND_DISPLAY": "fib-nobody", "XDG_RUNTIME_DIR": runtime},
+            "both, nobody serving": {"DISPLAY": self.free_display(), "WAYLAND_DISPLAY": "fib-nobody",
+                                     "XDG_RUNTIME_DIR": runtime},
+            # It opens, without a screen: no frame buffer device here.
+            "a platform without a screen": {"QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0"},
+        }
+        for case, extra in cases.items():
             with self.subTest(case=case):
                 env = {k: v for k, v in os.environ.items()
-                       if not k.startswith("QT_") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-                if display:
-                    env["DISPLAY"] = display
+                       if not k.startswith("QT_") and k not in ("DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR")}
+                env.update(extra)
                 r = subprocess.run([SessionTest.binary], env=env, capture_output=True, text=True,
                                    timeout=xsession.WATCHDOG, stdin=subprocess.DEVNULL)
                 self.assertGreater(r.returncode, 0, "ended by a signal or with success: %d" % r.returncode)
