@@ -7,15 +7,14 @@
 namespace fib {
 
 namespace {
-constexpr const char *kHelp =
-    "Usage: fibwright [--help | --version]\n"
-    "An excuse generator: a cartoon face with a speech balloon says one of 100 excuses,\n"
-    "which can be printed as a note. It takes no other options and no arguments.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "It needs an X11 display (XWayland under Wayland). See fibwright(6).\n";
+constexpr const char *kHelp = "Usage: fibwright [--help | --version]\n"
+                              "An excuse generator: a cartoon face with a speech balloon says one of 100 excuses,\n"
+                              "which can be printed as a note. It takes no other options and no arguments.\n"
+                              "\n"
+                              "  --help     show this help and exit\n"
+                              "  --version  show the version and exit\n"
+                              "\n"
+                              "It needs an X11 display (XWayland under Wayland). See fibwright(6).\n";
 
 // Writes the answer; a full disk or a closed pipe is a failure, not an answer given.
 int answer(const char *text)

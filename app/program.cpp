@@ -4,8 +4,8 @@
 #include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/picture.h"
 #include "platform/accessible.h"
+#include "platform/picture.h"
 #include "platform/trace.h"
 
 #include <QApplication>

@@ -11,7 +11,8 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = fib::answerCommandLine(argc, argv))
         return *status;
     platform::prepareApplication();
-    platform::DisplayRequired display("Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).");
+    platform::DisplayRequired display(
+        "Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).");
     platform::FontconfigSetUp fonts;
     QApplication app(argc, argv);
     fonts.join();

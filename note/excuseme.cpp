@@ -23,7 +23,10 @@ namespace fib {
 
 namespace {
 // Puts the first baseline `baseline` pixels below the top of the label's box.
-void setBaseline(platform::Label *l, int baseline) { l->setTextOffset(baseline - platform::lineMetrics(l->font()).wholeAscent()); }
+void setBaseline(platform::Label *l, int baseline)
+{
+    l->setTextOffset(baseline - platform::lineMetrics(l->font()).wholeAscent());
+}
 
 const QString kTitle = QStringLiteral("Fibwright 1.23");
 
@@ -123,8 +126,10 @@ bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
     const QString shown = QDir::toNativeSeparators(chosen), target = QDir::toNativeSeparators(real);
     const QString question =
         !link.isSymLink() ? QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown)
-        : exists          ? QStringLiteral("%1 is a link to\n%2,\nwhich already exists.\nDo you want to replace it?").arg(shown, target)
-                          : QStringLiteral("%1 is a link to\n%2,\nwhich does not exist yet.\nDo you want to create it?").arg(shown, target);
+        : exists          ? QStringLiteral("%1 is a link to\n%2,\nwhich already exists.\nDo you want to replace it?")
+                       .arg(shown, target)
+                 : QStringLiteral("%1 is a link to\n%2,\nwhich does not exist yet.\nDo you want to create it?")
+                       .arg(shown, target);
     return QMessageBox::question(&parent, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
 }
@@ -157,7 +162,8 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
         if (saved.ok())
             return;
         QMessageBox::warning(&parent, kTitle,
-                             QStringLiteral("The note could not be saved as\n%1\n\n%2").arg(QDir::toNativeSeparators(real), saved.problem));
+                             QStringLiteral("The note could not be saved as\n%1\n\n%2")
+                                 .arg(QDir::toNativeSeparators(real), saved.problem));
     }
 }
 

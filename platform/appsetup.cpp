@@ -13,9 +13,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QStyleFactory>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QStyleFactory>
 #include <QToolTip>
 #include <QtMath>
 
@@ -164,9 +164,11 @@ void ProgramStyle::polish(QWidget *widget)
     // (the font's design line, rounded up to the whole pixel as plain text's lines are placed)
     // they stand where plain text stood on Qt 6.4, on every release.
     auto *label = qobject_cast<QLabel *>(widget);
-    if (!label || !qobject_cast<QMessageBox *>(label->parentWidget()) || !label->objectName().startsWith(QLatin1String("qt_msgbox_")))
+    if (!label || !qobject_cast<QMessageBox *>(label->parentWidget()) ||
+        !label->objectName().startsWith(QLatin1String("qt_msgbox_")))
         return;
-    if (label->textFormat() == Qt::RichText || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
         return;
     QString words = label->text().toHtmlEscaped();
     words.replace(QLatin1Char('\n'), QLatin1String("<br>"));

@@ -90,10 +90,7 @@ private:
 // events that show the frame once the window is mapped.
 class FramePlacer : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit FramePlacer(Form &w) : QObject(&w), w_(w), everShown_(w.isVisible())
-    {
-        w.installEventFilter(this);
-    }
+    explicit FramePlacer(Form &w) : QObject(&w), w_(w), everShown_(w.isVisible()) { w.installEventFilter(this); }
     ~FramePlacer() override
     {
         watch(false);
@@ -179,8 +176,7 @@ private:
     {
         const std::optional<QMargins> m = frameOnceMapped(look);
         qCDebug(lcPlace, "looked: %s, extents %s, frame window %s: frame %s", qPrintable(w_.objectName()),
-                qPrintable(describe(look.extents)), qPrintable(describe(look.frameWindow)),
-                qPrintable(describe(m)));
+                qPrintable(describe(look.extents)), qPrintable(describe(look.frameWindow)), qPrintable(describe(m)));
         if (!m)
             return;
         lastSeen_ = *m;
@@ -286,7 +282,8 @@ private:
         // put and builds the frame around it, so this is exact even before the frame exists. The
         // client's corner is worked out exactly and rounded to a layout pixel once (a monitor's
         // corner is the same in layout and device pixels).
-        const QPointF client = QPointF(double(left), double(top)) / kTwipsPerPixel + QPointF(frame_.left(), frame_.top()) / ratio_;
+        const QPointF client =
+            QPointF(double(left), double(top)) / kTwipsPerPixel + QPointF(frame_.left(), frame_.top()) / ratio_;
         const QPoint at(int(std::lround(client.x())), int(std::lround(client.y())));
         w_.setGeometry(QRect(origin + at, w_.size()));
     }

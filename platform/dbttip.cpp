@@ -3,9 +3,9 @@
 #include "dbpush.h"
 #include "fonts.h"
 
-#include <QHelpEvent>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QToolTip>
 #include <QtMath>
 

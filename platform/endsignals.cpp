@@ -40,7 +40,7 @@ void onEndSignals(std::function<void()> end)
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         // A signal ignored when the program was started (SIGHUP under nohup, SIGINT for a program
         // started in the background by a shell without job control) stays ignored.
-        struct sigaction before {};
+        struct sigaction before{};
         if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
             continue;
         sigaction(sig, &sa, nullptr);

@@ -1,7 +1,7 @@
 #include "paper.h"
 
-#include <QSizeF>
 #include <QFile>
+#include <QSizeF>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,9 +17,9 @@ struct NamedPaper {
     double width, height;
 };
 constexpr NamedPaper kNamedPapers[] = {
-    {"a3", 841.89, 1190.55},  {"a4", 595.276, 841.89},  {"a5", 419.528, 595.276},   {"a6", 297.638, 419.528},
-    {"b4", 708.661, 1000.63}, {"b5", 498.898, 708.661}, {"letter", 612, 792},       {"note", 612, 792},
-    {"legal", 612, 1008},     {"executive", 522, 756},  {"halfletter", 396, 612},   {"statement", 396, 612},
+    {"a3", 841.89, 1190.55},  {"a4", 595.276, 841.89},  {"a5", 419.528, 595.276}, {"a6", 297.638, 419.528},
+    {"b4", 708.661, 1000.63}, {"b5", 498.898, 708.661}, {"letter", 612, 792},     {"note", 612, 792},
+    {"legal", 612, 1008},     {"executive", 522, 756},  {"halfletter", 396, 612}, {"statement", 396, 612},
     {"11x17", 792, 1224},     {"tabloid", 792, 1224},   {"ledger", 1224, 792},
 };
 
@@ -82,7 +82,7 @@ QByteArray readSmallFile(const QString &path, qsizetype limit)
     if (fd < 0)
         return {};
     QByteArray text;
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         text.resize(limit);
         qsizetype got = 0;

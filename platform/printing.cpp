@@ -44,7 +44,10 @@ constexpr int kPrintDone = 0x5052;
 
 // What the window's thread and the print's thread share.
 struct Job {
-    Job(QImage page, QString jobTitle, int ms) : image(std::move(page)), title(std::move(jobTitle)), deadline(ms), timeoutMs(ms) {}
+    Job(QImage page, QString jobTitle, int ms)
+        : image(std::move(page)), title(std::move(jobTitle)), deadline(ms), timeoutMs(ms)
+    {
+    }
 
     const QImage image;
     const QString title;
@@ -127,7 +130,7 @@ struct Chosen {
 QStringList lpoptionsFiles()
 {
     const QString serverRoot = qEnvironmentVariableIsSet("CUPS_SERVERROOT") ? qEnvironmentVariable("CUPS_SERVERROOT")
-                                                                             : QStringLiteral("/etc/cups");
+                                                                            : QStringLiteral("/etc/cups");
     QStringList files{serverRoot + QStringLiteral("/lpoptions")};
     if (const QString home = qEnvironmentVariable("HOME"); !home.isEmpty())
         files << home + QStringLiteral("/.cups/lpoptions");
@@ -181,7 +184,8 @@ Chosen chosenDestination(const cups::Api &api)
     if (qEnvironmentVariableIsSet("LPDEST")) {
         c.namedBy = QStringLiteral("LPDEST");
         splitInstance(qEnvironmentVariable("LPDEST"), c);
-    } else if (const QString printer = qEnvironmentVariable("PRINTER"); !printer.isEmpty() && printer != QLatin1String("lp")) {
+    } else if (const QString printer = qEnvironmentVariable("PRINTER");
+               !printer.isEmpty() && printer != QLatin1String("lp")) {
         c.namedBy = QStringLiteral("PRINTER");
         splitInstance(printer, c);
     } else {
@@ -196,7 +200,9 @@ enum class Failure { None, Late, Closed, Garbled, TooLong, Password, Http };
 // One connection to the print server, used by the print's thread alone.
 class Session {
 public:
-    Session(const cups::Api &api, Job &job, http_t *http) : api_(api), job_(job), http_(http), server_(serverName(api)) {}
+    Session(const cups::Api &api, Job &job, http_t *http) : api_(api), job_(job), http_(http), server_(serverName(api))
+    {
+    }
 
     // Sends `request` (deleted here), followed by `document` where there is one, and reads the
     // answer: at most kAnswerLimit bytes of it, and no byte after the deadline.
@@ -242,9 +248,12 @@ public:
             return QStringLiteral("The print server (%1) kept sending far more than a print needs, and was cut off.")
                 .arg(server_);
         case Failure::Password:
-            return QStringLiteral("The print server (%1) asks for a password, which this program cannot give.").arg(server_);
+            return QStringLiteral("The print server (%1) asks for a password, which this program cannot give.")
+                .arg(server_);
         case Failure::Http:
-            return QStringLiteral("The print server (%1) answered with an error (HTTP %2).").arg(server_).arg(httpStatus_);
+            return QStringLiteral("The print server (%1) answered with an error (HTTP %2).")
+                .arg(server_)
+                .arg(httpStatus_);
         }
         return {};
     }
@@ -378,13 +387,15 @@ PrintResult printOnServer(const cups::Api &api, Job &job)
         return out;
     }
     if (found.status == IPP_STATUS_ERROR_NOT_FOUND) {
-        out.problem = dest.name.isEmpty()
-                          ? QStringLiteral("No default printer is set up.")
-                          : QStringLiteral("The printer \u201c%1\u201d named by %2 does not exist.").arg(dest.name, dest.namedBy);
+        out.problem =
+            dest.name.isEmpty()
+                ? QStringLiteral("No default printer is set up.")
+                : QStringLiteral("The printer \u201c%1\u201d named by %2 does not exist.").arg(dest.name, dest.namedBy);
         return out;
     }
     if (!found.ok()) {
-        out.problem = QStringLiteral("The print server (%1) could not say which printer to use: %2.").arg(server, answerWords(api, found));
+        out.problem = QStringLiteral("The print server (%1) could not say which printer to use: %2.")
+                          .arg(server, answerWords(api, found));
         return out;
     }
     if (dest.name.isEmpty()) {
@@ -406,7 +417,8 @@ PrintResult printOnServer(const cups::Api &api, Job &job)
     for (const char *option : {"media", "PageSize"})
         if (const char *media = api.cupsGetOption(option, dest.numOptions, dest.options); media && !paper)
             paper = paperNamed(QString::fromUtf8(media));
-    const QByteArray pdf = pagePdf(job.image, paper.value_or(found.defaultPaper.value_or(QPageSize(QPageSize::A4))), job.title);
+    const QByteArray pdf =
+        pagePdf(job.image, paper.value_or(found.defaultPaper.value_or(QPageSize(QPageSize::A4))), job.title);
 
     ipp_t *create = request(api, IPP_OP_CREATE_JOB, uri);
     api.ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job.title.toUtf8().constData());
@@ -431,9 +443,9 @@ PrintResult printOnServer(const cups::Api &api, Job &job)
     const cups::Answer sent = s.exchange(send, pdf);
     if (s.failure() == Failure::None && sent.ok())
         return out;
-    out.problem = s.failure() != Failure::None
-                      ? s.problem()
-                      : QStringLiteral("The page could not be sent to the printer %1: %2.").arg(dest.name, answerWords(api, sent));
+    out.problem = s.failure() != Failure::None ? s.problem()
+                                               : QStringLiteral("The page could not be sent to the printer %1: %2.")
+                                                     .arg(dest.name, answerWords(api, sent));
     // A job without its page would wait on the server; it goes, where the server still listens.
     if (s.failure() == Failure::None) {
         ipp_t *cancel = request(api, IPP_OP_CANCEL_JOB, uri);
@@ -447,7 +459,7 @@ PrintResult printOnServer(const cups::Api &api, Job &job)
 // Whether there is no room left on the disk that holds `path` for `bytes` more.
 bool diskFull(const QString &path, qint64 bytes)
 {
-    struct statvfs fs {};
+    struct statvfs fs{};
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     return ::statvfs(folder.constData(), &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) < bytes + 4096;
 }
