@@ -4,9 +4,9 @@
 #include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/accessible.h"
-#include "platform/picture.h"
-#include "platform/trace.h"
+#include "platform/controls/accessible.h"
+#include "platform/controls/picture.h"
+#include "platform/core/trace.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 #include "app/program.h"
-#include "platform/appsetup.h"
-#include "platform/endsignals.h"
+#include "platform/start/appsetup.h"
+#include "platform/start/endsignals.h"
 
 #include <QApplication>
 #include <optional>

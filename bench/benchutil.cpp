@@ -1,7 +1,7 @@
 #include "benchutil.h"
 
 #include "app/program.h"
-#include "platform/appsetup.h"
+#include "platform/start/appsetup.h"
 
 #include <QApplication>
 #include <QFile>

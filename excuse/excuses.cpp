@@ -1,6 +1,6 @@
 #include "excuses.h"
 
-#include "platform/rnd.h"
+#include "platform/core/rnd.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "frmhelp.h"
 
 #include "main/main.h"
-#include "platform/accessible.h"
-#include "platform/fonts.h"
+#include "platform/controls/accessible.h"
+#include "platform/controls/fonts.h"
 #include "windows/centerform.h"
 #include "windows/windows.h"
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/dbpush.h"
-#include "platform/form.h"
-#include "platform/label.h"
-#include "platform/layout.h"
-#include "platform/picturebox.h"
+#include "platform/controls/dbpush.h"
+#include "platform/controls/form.h"
+#include "platform/controls/label.h"
+#include "platform/controls/layout.h"
+#include "platform/controls/picturebox.h"
 
 #include <array>
 

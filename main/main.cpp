@@ -1,6 +1,6 @@
 #include "main.h"
 
-#include "platform/accessible.h"
+#include "platform/controls/accessible.h"
 #include "windows/centerform.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // A started program on the offscreen platform, with the look of the real one.
 #include "main/main.h"
 #include "app/program.h"
-#include "platform/appsetup.h"
+#include "platform/start/appsetup.h"
 #include "testutil.h"
 
 #include <QApplication>

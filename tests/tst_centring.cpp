@@ -3,9 +3,9 @@
 // the one holding the centre of the window hidden just before, and the primary one when that
 // window is on no screen at all. And which frame a window is centred by under each window manager
 // of the desktops, from what each was seen to say and draw (tests/data/frames.tsv).
-#include "platform/centring.h"
-#include "platform/form.h"
-#include "platform/framechoice.h"
+#include "platform/placement/centring.h"
+#include "platform/controls/form.h"
+#include "platform/placement/framechoice.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -76,14 +76,14 @@ void tst_centring::monitorOfTheWindowLeft()
     for (int where : left) {
         const QPoint at = place(Where(where));
         auto &w = *before.emplace_back(std::make_unique<platform::Form>(platform::FrameKind::Thin, kWidth, kHeight));
-        platform::centreOnScreen(w); // as every window is before it is first shown
+        platform::centreOnScreen(w, w.frameKind()); // as every window is before it is first shown
         w.move(at);                  // where the user put it
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.hide();
     }
     platform::Form next(platform::FrameKind::Thin, kWidth, kHeight);
-    platform::centreOnScreen(next);
+    platform::centreOnScreen(next, next.frameKind());
     QCOMPARE(next.size(), QSize(302, 202));
     const QRect monitor = onPrimary ? primary() : other();
     QCOMPARE(next.pos(), monitor.topLeft() + QPoint((640 - 302) / 2, (480 - 202) / 2));

@@ -6,9 +6,9 @@
 #include "help/frmhelp.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/dbpush.h"
-#include "platform/label.h"
-#include "platform/picturebox.h"
+#include "platform/controls/dbpush.h"
+#include "platform/controls/label.h"
+#include "platform/controls/picturebox.h"
 
 #include <QLineEdit>
 #include <QMenuBar>

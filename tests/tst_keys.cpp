@@ -5,7 +5,7 @@
 #include "help/frmhelp.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/accessible.h"
+#include "platform/controls/accessible.h"
 #include "recorder.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #include "fixture.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/paper.h"
+#include "platform/print/paper.h"
 #include "recorder.h"
 
 #include <QAccessible>

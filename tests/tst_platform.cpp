@@ -1,9 +1,9 @@
-#include "platform/fonts.h"
-#include "platform/label.h"
-#include "platform/linebreak.h"
-#include "platform/textbox.h"
-#include "platform/twips.h"
-#include "platform/colours.h"
+#include "platform/controls/fonts.h"
+#include "platform/controls/label.h"
+#include "platform/controls/linebreak.h"
+#include "platform/controls/textbox.h"
+#include "platform/core/twips.h"
+#include "platform/core/colours.h"
 
 #include <QApplication>
 #include <QClipboard>

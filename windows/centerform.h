@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/appsetup.h"
-#include "platform/centring.h"
+#include "platform/controls/form.h"
+#include "platform/placement/centring.h"
 
 namespace fib {
 
@@ -10,7 +10,7 @@ namespace fib {
 inline void CenterForm(platform::Form &w)
 {
     if (platform::windowsPlaceable())
-        platform::centreOnScreen(w);
+        platform::centreOnScreen(w, w.frameKind());
 }
 
 } // namespace fib

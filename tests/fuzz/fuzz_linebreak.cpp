@@ -5,8 +5,8 @@
 // widest label is 482), then the text.
 #include "fuzzsupport.h"
 
-#include "platform/fonts.h"
-#include "platform/linebreak.h"
+#include "platform/controls/fonts.h"
+#include "platform/controls/linebreak.h"
 
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>

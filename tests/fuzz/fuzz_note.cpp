@@ -6,8 +6,8 @@
 #include "app/program.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/appsetup.h"
-#include "platform/textbox.h"
+#include "platform/start/appsetup.h"
+#include "platform/controls/textbox.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

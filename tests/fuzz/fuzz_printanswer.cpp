@@ -4,8 +4,8 @@
 // word and the paper that word names).
 #include "fuzzsupport.h"
 
-#include "platform/paper.h"
-#include "platform/printanswer.h"
+#include "platform/print/paper.h"
+#include "platform/print/printanswer.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // and the insertion separated by 0xFF.
 #include "fuzzsupport.h"
 
-#include "platform/textbox.h"
+#include "platform/controls/textbox.h"
 
 #include <QTextBoundaryFinder>
 

@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/appsetup.h"
+#include "platform/start/appsetup.h"
 
 #include <QApplication>
 #include <QDir>

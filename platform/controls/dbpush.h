@@ -2,7 +2,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-#include "colours.h"
+#include "platform/core/colours.h"
 
 namespace platform {
 

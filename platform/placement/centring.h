@@ -1,7 +1,9 @@
 #pragma once
+#include "framekind.h"
+
+class QWidget;
 
 namespace platform {
-class Form;
 
 // Moves a window, in one move, so that its outer rectangle (the frame, title bar and menu bar
 // the window manager puts around it included) is centred on the screen: left = (screen width -
@@ -17,10 +19,14 @@ class Form;
 // of the window manager beforehand (_NET_REQUEST_FRAME_EXTENTS on X11). Where no answer comes,
 // the window is placed by the frame it had last time (none the first time) and, if the frame it
 // gets once mapped is another, centred once more.
-void centreOnScreen(Form &w);
+void centreOnScreen(QWidget &w, FrameKind frame);
 
 // Asks the window manager for the frame of a titled window as soon as the window exists, so that
 // its first centring finds the answer there rather than waiting for it.
-void askFrameEarly(Form &w);
+void askFrameEarly(QWidget &w, FrameKind frame);
+
+// Whether the program can place its windows on the screen itself (X11); elsewhere (Wayland) the
+// compositor places every window.
+bool windowsPlaceable();
 
 } // namespace platform

@@ -5,14 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/placement/framekind.h"
+
 class QMenuBar;
 
 namespace platform {
-
-enum class FrameKind {
-    Titled, // a title bar and a fixed single-line frame (drawn by the window manager)
-    Thin,   // no title bar: a 1-px black frame of our own around the client area
-};
 
 // A top-level window with a fixed client area. Controls are children of client(); its
 // background colour (the client's palette Window colour) and replaceable background picture are

@@ -1,7 +1,7 @@
 #pragma once
-#include "colours.h"
 #include "fonts.h"
 #include "form.h"
+#include "platform/core/colours.h"
 
 #include <optional>
 #include <span>

@@ -1,9 +1,9 @@
 #include "label.h"
 
-#include "colours.h"
 #include "fonts.h"
 #include "linebreak.h"
 #include "pixelgrid.h"
+#include "platform/core/colours.h"
 
 #include <QPainter>
 

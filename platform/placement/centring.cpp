@@ -1,9 +1,8 @@
 #include "centring.h"
 
-#include "form.h"
 #include "framechoice.h"
 #include "frameextents.h"
-#include "twips.h"
+#include "platform/core/twips.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -13,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
+#include <QWidget>
 #include <QWindow>
 #include <chrono>
 #include <cmath>
@@ -50,11 +50,11 @@ public:
         return *desktop;
     }
 
-    FramePlacer &placerOf(Form &w);
-    void forget(Form *w) { placers_.remove(w); }
+    FramePlacer &placerOf(QWidget &w, FrameKind frame);
+    void forget(QWidget *w) { placers_.remove(w); }
 
-    // A window went out of sight with its centre at `centre` (also as it is destroyed, its Form
-    // part already gone: so it is held as a QWidget).
+    // A window went out of sight with its centre at `centre` (also as it is destroyed, when only
+    // its QWidget part is left: so it is held as a QWidget).
     void hidden(QWidget *w, QPoint centre)
     {
         std::erase_if(hides_, [w](const Hide &h) { return h.window == w || !h.window; });
@@ -81,7 +81,7 @@ private:
         QPoint centre;
     };
     std::vector<Hide> hides_; // the last hide of each window, oldest first
-    QHash<Form *, FramePlacer *> placers_;
+    QHash<QWidget *, FramePlacer *> placers_;
 };
 
 // What the centring of one window knows of its frame and of where the window was left. It lives
@@ -90,7 +90,10 @@ private:
 // events that show the frame once the window is mapped.
 class FramePlacer : public QObject, public QAbstractNativeEventFilter {
 public:
-    explicit FramePlacer(Form &w) : QObject(&w), w_(w), everShown_(w.isVisible()) { w.installEventFilter(this); }
+    FramePlacer(QWidget &w, FrameKind frame) : QObject(&w), w_(w), frameKind_(frame), everShown_(w.isVisible())
+    {
+        w.installEventFilter(this);
+    }
     ~FramePlacer() override
     {
         watch(false);
@@ -168,7 +171,7 @@ protected:
     }
 
 private:
-    bool titled() const { return w_.frameKind() == FrameKind::Titled; }
+    bool titled() const { return frameKind_ == FrameKind::Titled; }
 
     // What a look at the mapped window shows: where it is a frame other than the one the window
     // was placed by, the window is centred once more by it (once: then it is no longer watched).
@@ -301,7 +304,8 @@ private:
             qApp->removeNativeEventFilter(this);
     }
 
-    Form &w_;
+    QWidget &w_;
+    const FrameKind frameKind_;
     QPointer<Desktop> desktop_ = &Desktop::get();
     bool everShown_;
     QRect monitor_;
@@ -315,22 +319,24 @@ private:
     bool correctionPending_ = false;
 };
 
-FramePlacer &Desktop::placerOf(Form &w)
+FramePlacer &Desktop::placerOf(QWidget &w, FrameKind frame)
 {
     FramePlacer *&p = placers_[&w];
     if (!p)
-        p = new FramePlacer(w);
+        p = new FramePlacer(w, frame);
     return *p;
 }
 
 } // namespace
 
-void centreOnScreen(Form &w) { Desktop::get().placerOf(w).centre(); }
+void centreOnScreen(QWidget &w, FrameKind frame) { Desktop::get().placerOf(w, frame).centre(); }
 
-void askFrameEarly(Form &w)
+void askFrameEarly(QWidget &w, FrameKind frame)
 {
-    if (onX11() && w.frameKind() == FrameKind::Titled)
-        Desktop::get().placerOf(w).askEarly();
+    if (onX11() && frame == FrameKind::Titled)
+        Desktop::get().placerOf(w, frame).askEarly();
 }
+
+bool windowsPlaceable() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 } // namespace platform

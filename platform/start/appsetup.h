@@ -1,28 +1,9 @@
 #pragma once
-#include <QProxyStyle>
-
 #include <thread>
 
 class QApplication;
 
 namespace platform {
-
-// The program's style: Fusion, except that the icons of a tool bar's or menu bar's overflow button
-// are read from Qt's resources only once they are drawn. A menu bar makes that button (hidden
-// while its items fit) as it is made, and reading its icon makes Qt load every image plugin there
-// is, to ask each whether it knows the file better: at start, for a button that never shows.
-// Deferring it keeps some 0.6 MiB off the start's peak and a millisecond or two off its first
-// frame.
-class ProgramStyle : public QProxyStyle {
-public:
-    ProgramStyle();
-    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override;
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override;
-    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
-                           const QWidget *widget) const override;
-    using QProxyStyle::polish;
-    void polish(QWidget *widget) override;
-};
 
 // Before QApplication exists: render alike on every platform plugin, ask for X11 where the
 // choice is ours (windows place themselves; Wayland only where there is no X display), keep picture pixels whole on high-DPI screens.
@@ -45,10 +26,6 @@ public:
 private:
     std::thread thread_;
 };
-
-// Whether the program can place its windows on the screen itself (X11); elsewhere (Wayland) the
-// compositor places every window.
-bool windowsPlaceable();
 
 // Once QApplication exists (`app` says so: what is set is the whole application's): the program's
 // style, the classic colour scheme, fonts and the tooltip panel.

@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <mutex>
+
 namespace platform {
 
 namespace {
@@ -36,8 +38,8 @@ QAccessibleInterface *withRole(const QString &, QObject *o)
 
 void installAccessibility()
 {
-    static const bool installed = (QAccessible::installFactory(withRole), true);
-    Q_UNUSED(installed);
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(withRole); });
 }
 
 void setAccessibleRole(QWidget &w, QAccessible::Role role)

@@ -7,8 +7,8 @@
 #include "menuitem.h"
 #include "picture.h"
 #include "picturebox.h"
+#include "platform/core/twips.h"
 #include "textbox.h"
-#include "twips.h"
 
 #include <QPushButton>
 #include <algorithm>

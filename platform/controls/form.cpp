@@ -1,12 +1,12 @@
 #include "form.h"
 
 #include "accessible.h"
-#include "appsetup.h"
-#include "centring.h"
 #include "fonts.h"
 #include "pixelgrid.h"
-#include "trace.h"
-#include "twips.h"
+#include "platform/core/trace.h"
+#include "platform/core/twips.h"
+#include "platform/placement/centring.h"
+#include "programstyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -139,7 +139,7 @@ Form::Form(FrameKind frame, int clientWidthTwips, int clientHeightTwips) : QWidg
     client_ = new ClientArea(this, QSize(px(clientWidthTwips), px(clientHeightTwips)));
     layout->addWidget(client_);
     layout->activate();
-    askFrameEarly(*this);
+    askFrameEarly(*this, frame);
     setWindowRole(QAccessible::Window);
     KeyRules::install();
 }
