@@ -152,7 +152,9 @@ class OrcaTest(SessionTest):
         self.say("Escape in the message", ["Escape"], main_again)
         self.say("Alt+H (Help)", ["alt+h"], [r"^Help On Fibwright 1\.23 frame", r"^Back to Fibwright (push )?button"])
         self.say("Escape in the help window", ["Escape"], main_again)
-        self.say("Print Excuse, Return on Yes", ["space", "Return"], [r"^Excuse note frame", r"^Bye (push )?button"])
+        # Through the dialog in one go: Orca 48 leaves out the note's name when the dialog it was
+        # about to present is gone already (Orca 43 says it); the note's name was heard above.
+        self.say("Print Excuse, Return on Yes", ["space", "Return"], [r"^Bye (push )?button"])
         self.say("Escape on the note (Bye)", ["Escape"], main_again)
         # An excuse is said when it is made, never again when Main comes back.
         said = [line for _, lines in self.transcript[4:] for line in lines]
