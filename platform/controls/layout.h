@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class QPushButton;
@@ -28,7 +29,7 @@ enum class Kind {
     ImageBox,
     TextLabel,
     TextBox,
-    MenuItem,
+    MenuItem, // the last kind: isKindOf goes up to it
 };
 
 // The C++ type of each kind of control: what the window builds for a row of that kind.
@@ -48,31 +49,14 @@ template <> struct ControlType<Kind::MenuItem> { using type = MenuItem; };
 template <Kind K>
 using ControlOf = typename ControlType<K>::type;
 
-// Whether a control of kind `kind` is a T.
+// Whether a control of kind `kind` is a T: the kind is compared with each kind there is, up to
+// the last one, MenuItem.
 template <class T>
 constexpr bool isKindOf(Kind kind)
 {
-    switch (kind) {
-    case Kind::PictureHolder:
-        return std::is_same_v<T, ControlOf<Kind::PictureHolder>>;
-    case Kind::PictureButton:
-        return std::is_same_v<T, ControlOf<Kind::PictureButton>>;
-    case Kind::TooltipControl:
-        return std::is_same_v<T, ControlOf<Kind::TooltipControl>>;
-    case Kind::PushButton:
-        return std::is_same_v<T, ControlOf<Kind::PushButton>>;
-    case Kind::PictureBox:
-        return std::is_same_v<T, ControlOf<Kind::PictureBox>>;
-    case Kind::ImageBox:
-        return std::is_same_v<T, ControlOf<Kind::ImageBox>>;
-    case Kind::TextLabel:
-        return std::is_same_v<T, ControlOf<Kind::TextLabel>>;
-    case Kind::TextBox:
-        return std::is_same_v<T, ControlOf<Kind::TextBox>>;
-    case Kind::MenuItem:
-        return std::is_same_v<T, ControlOf<Kind::MenuItem>>;
-    }
-    return false;
+    return [kind]<int... K>(std::integer_sequence<int, K...>) {
+        return ((kind == Kind(K) && std::is_same_v<T, ControlOf<Kind(K)>>) || ...);
+    }(std::make_integer_sequence<int, int(Kind::MenuItem) + 1>{});
 }
 enum class Align { Left, Centre };
 
