@@ -93,8 +93,11 @@ class View:
         app = self.app()
         out = []
         for w in _children(app) if app else []:
-            s = _states(w)
-            out.append((w.name, role(w), bool(s and s.contains(self.atspi.STATE_SHOWING))))
+            try:
+                s = _states(w)
+                out.append((w.name, role(w), bool(s and s.contains(self.atspi.STATE_SHOWING))))
+            except Exception:
+                continue  # a window gone while it was read (a message box deletes itself once closed)
         return out
 
     def showing_window(self):
