@@ -112,8 +112,11 @@ class View:
             obj = todo.pop()
             if obj is None:
                 continue
-            if obj is not root and pred(obj):
-                found.append(obj)
+            try:
+                if obj is not root and pred(obj):
+                    found.append(obj)
+            except Exception:
+                continue  # gone while it was read
             todo.extend(_children(obj))
         return found
 
@@ -122,7 +125,12 @@ class View:
         def has_focus(o):
             s = _states(o)
             return bool(s and s.contains(self.atspi.STATE_FOCUSED))
-        objs = [(role(o), o.name) for o in self.find(has_focus)]
+        objs = []
+        for o in self.find(has_focus):
+            try:
+                objs.append((role(o), o.name))
+            except Exception:
+                continue  # gone since
         # Qt marks a button box focused with the button in it.
         controls = [o for o in objs if o[0] not in ("panel", "filler")]
         return controls[0] if len(controls) == 1 else (objs or None)
