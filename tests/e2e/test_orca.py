@@ -121,12 +121,14 @@ class OrcaTest(SessionTest):
                 print("  %-34s %s" % (what, " | ".join(said) or "(nothing)"), file=sys.stderr)
 
     def run_paths(self):
+        # Counted before the start: Orca may speak of Main before start_main() returns.
+        before_start = len(self.speech())
         self.start_main(CUPS_SERVER=NO_PRINT_SERVER, **self.bus.env())
         self.x.activate(self.main)
         # Main's name comes with its focused button, or not, as Orca sees the window's activation
         # before or after the focus.
         main_again = [r"^Print Excuse (push )?button"]
-        self.say("start", [], main_again)
+        self.say("start", [], main_again, before_start)
         self.say("Tab, Tab", ["Tab", "Tab"], [r"^Make Excuses (push )?button"])
 
         # Each new excuse is said once, and nothing else: the focus stays on Make Excuses.
