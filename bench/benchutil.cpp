@@ -39,7 +39,7 @@ ProgramRun::ProgramRun(int &argc, char **argv) : app_(argc, argv)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Fibwright"));
-    QApplication::setApplicationVersion(QStringLiteral("1.23"));
+    QApplication::setApplicationVersion(QStringLiteral(FIB_VERSION));
     platform::setupApplication(app_);
 
     constexpr int timeoutMs = 20000;

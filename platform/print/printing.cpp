@@ -5,6 +5,7 @@
 #include "printanswer.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -474,7 +475,10 @@ QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &ti
     {
         QPdfWriter writer(&buffer);
         writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Fibwright 1.23"));
+        // The program that made the page, as the application names itself.
+        writer.setCreator(QStringLiteral("%1 %2")
+                              .arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion())
+                              .trimmed());
         writer.setPageSize(size);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer.setResolution(1200);

@@ -703,6 +703,9 @@ void tst_print::initTestCase()
     QVERIFY(QDir().mkpath(pdfDir_));
     platform::setupApplication(*qApp);
     QApplication::setQuitOnLastWindowClosed(false);
+    // As the program names itself at its start (a page's creator says so).
+    QApplication::setApplicationName(QStringLiteral("Fibwright"));
+    QApplication::setApplicationVersion(QStringLiteral("1.23"));
 }
 
 void tst_print::cleanup()
