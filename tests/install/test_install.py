@@ -194,6 +194,7 @@ class InstallTest(unittest.TestCase):
             r = self.run_program("--version", stdout=full, stderr=subprocess.PIPE)
         self.assertEqual(r.returncode, 1)
         self.assertRegex(r.stderr, "^fibwright: cannot write to standard output: No space left on device\n$")
+
     def test_display_that_never_answers(self):
         # A display that takes the connection and never says a word: the start gives up.
         listener = None
