@@ -14,9 +14,21 @@ void installFontSubstitutions()
     QFont::insertSubstitution(QLatin1String(kScript), QStringLiteral("Dancing Script"));
 }
 
+namespace {
+// The installed face a layout's face name stands for (see installFontSubstitutions). A font that
+// names the layout's face leaves the substitution to Qt, which then asks fontconfig for the whole
+// sorted list of fallback faces (FcFontSort) as each font is first used: about 1 ms of the main
+// window's first frame, for its two labels. Named by its installed face, a font is found at once;
+// faces for characters it lacks are still looked for, when such a character is drawn.
+QString installedFace(std::string_view face)
+{
+    return QFont::substitute(QString::fromLatin1(face.data(), qsizetype(face.size())));
+}
+} // namespace
+
 QFont toFont(const LayoutFont &font)
 {
-    QFont f(QString::fromLatin1(font.face.data(), qsizetype(font.face.size())));
+    QFont f(installedFace(font.face));
     f.setPixelSize(int(std::lround(font.points * 96.0 / 72.0)));
     f.setBold(font.style & Bold);
     f.setItalic(font.style & Italic);
