@@ -117,6 +117,31 @@ QString serverWords(QString words)
 // The user's name for the print server: the socket's path or the host libcups connects to.
 QString serverName(const cups::Api &api) { return QString::fromUtf8(api.cupsServer()); }
 
+// The sentences of a server that failed, each said in more than one place.
+QString lateWords(const QString &server, int timeoutMs)
+{
+    return QStringLiteral("The print server (%1) did not answer in time (within %2 seconds).")
+        .arg(server)
+        .arg(timeoutMs / 1000.0);
+}
+QString unreachableWords(const QString &server)
+{
+    return QStringLiteral("The print server (%1) could not be reached.").arg(server);
+}
+QString garbledWords(const QString &server)
+{
+    return QStringLiteral("The print server (%1) gave an answer that could not be understood.").arg(server);
+}
+
+// The IPP address of the queue `name` on the server libcups connects to.
+QByteArray printerUri(const cups::Api &api, const QString &name)
+{
+    char buffer[1024];
+    api.httpAssembleURIf(HTTP_URI_CODING_ALL, buffer, sizeof buffer, "ipp", nullptr, "localhost", api.ippPort(),
+                         "/printers/%s", name.toUtf8().constData());
+    return buffer;
+}
+
 // The default destination and its options as the user chose them in an lpoptions file: a
 // "Default" line, and the options of that destination's "Dest" line (the user's own file over
 // the system's).
@@ -238,13 +263,11 @@ public:
         case Failure::None:
             break;
         case Failure::Late:
-            return QStringLiteral("The print server (%1) did not answer in time (within %2 seconds).")
-                .arg(server_)
-                .arg(job_.timeoutMs / 1000.0);
+            return lateWords(server_, job_.timeoutMs);
         case Failure::Closed:
             return QStringLiteral("The print server (%1) closed the connection without answering.").arg(server_);
         case Failure::Garbled:
-            return QStringLiteral("The print server (%1) gave an answer that could not be understood.").arg(server_);
+            return garbledWords(server_);
         case Failure::TooLong:
             return QStringLiteral("The print server (%1) kept sending far more than a print needs, and was cut off.")
                 .arg(server_);
@@ -358,10 +381,7 @@ PrintResult printOnServer(const cups::Api &api, Job &job)
     http_t *http = api.httpConnect2(api.cupsServer(), api.ippPort(), nullptr, AF_UNSPEC, api.cupsEncryption(), 1,
                                     int(std::max<qint64>(1, job.deadline.remainingTime())), job.cancelFlag());
     if (!http) {
-        out.problem = job.over() ? QStringLiteral("The print server (%1) did not answer in time (within %2 seconds).")
-                                       .arg(server)
-                                       .arg(job.timeoutMs / 1000.0)
-                                 : QStringLiteral("The print server (%1) could not be reached.").arg(server);
+        out.problem = job.over() ? lateWords(server, job.timeoutMs) : unreachableWords(server);
         return out;
     }
     const auto close = qScopeGuard([&] {
@@ -373,13 +393,7 @@ PrintResult printOnServer(const cups::Api &api, Job &job)
     Session s(api, job, http);
 
     // The destination, and the paper it prints on.
-    QByteArray uri;
-    if (!dest.name.isEmpty()) {
-        char buffer[1024];
-        api.httpAssembleURIf(HTTP_URI_CODING_ALL, buffer, sizeof buffer, "ipp", nullptr, "localhost", api.ippPort(),
-                             "/printers/%s", dest.name.toUtf8().constData());
-        uri = buffer;
-    }
+    QByteArray uri = dest.name.isEmpty() ? QByteArray() : printerUri(api, dest.name);
     ipp_t *ask = request(api, uri.isEmpty() ? IPP_OP_CUPS_GET_DEFAULT : IPP_OP_GET_PRINTER_ATTRIBUTES, uri);
     askForDestination(api, ask);
     const cups::Answer found = s.exchange(ask);
@@ -401,14 +415,11 @@ PrintResult printOnServer(const cups::Api &api, Job &job)
     }
     if (dest.name.isEmpty()) {
         dest.name = found.printerName;
-        char buffer[1024];
-        api.httpAssembleURIf(HTTP_URI_CODING_ALL, buffer, sizeof buffer, "ipp", nullptr, "localhost", api.ippPort(),
-                             "/printers/%s", dest.name.toUtf8().constData());
-        uri = buffer;
+        uri = printerUri(api, dest.name);
         readLpoptions(api, dest, false);
     }
     if (dest.name.isEmpty()) {
-        out.problem = QStringLiteral("The print server (%1) gave an answer that could not be understood.").arg(server);
+        out.problem = garbledWords(server);
         return out;
     }
     out.destination = dest.name;
@@ -519,7 +530,7 @@ PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutM
     if (!lib) {
         // Without the library there is no print server to talk to; the loader's words say why.
         PrintResult none;
-        none.problem = QStringLiteral("The print server (%1) could not be reached.").arg(cups::loadProblem());
+        none.problem = unreachableWords(cups::loadProblem());
         return none;
     }
     auto job = std::make_shared<Job>(image, jobTitle, timeoutMs);
@@ -550,9 +561,7 @@ PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutM
     if (!job->waitDone(kGraceMs)) {
         printing.detach(); // it holds its own share of the job
         PrintResult late;
-        late.problem = QStringLiteral("The print server (%1) did not answer in time (within %2 seconds).")
-                           .arg(QString::fromUtf8(lib->cupsServer()))
-                           .arg(timeoutMs / 1000.0);
+        late.problem = lateWords(serverName(*lib), timeoutMs);
         late.abandoned = leaving;
         return late;
     }
