@@ -30,11 +30,10 @@ void setBaseline(platform::Label *l, int baseline)
 
 const QString kTitle = QStringLiteral("Fibwright 1.23");
 
-// The user's home: HOME, else the one the password database gives, else the working folder.
-QString homeFolder()
+// The user's home where HOME is not set (Qt would take "/"): the one the password database
+// gives, else the working folder.
+QString homeWithoutVariable()
 {
-    if (!qEnvironmentVariableIsEmpty("HOME"))
-        return QDir::homePath();
     if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
         return QFile::decodeName(pw->pw_dir);
     return QDir::currentPath();
@@ -44,9 +43,9 @@ QString homeFolder()
 QString documentsFolder()
 {
     if (qEnvironmentVariableIsEmpty("HOME"))
-        return homeFolder(); // the documents folder would be found under "/"
+        return homeWithoutVariable(); // the documents folder would be found under "/"
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !docs.isEmpty() && QDir(docs).exists() ? docs : homeFolder();
+    return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
 }
 } // namespace
 
