@@ -97,9 +97,9 @@ void excuseme::reportPrintProblem(QWidget &parent)
 {
     if (!lastPrint_ || lastPrint_->ok())
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, kTitle,
-                                QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
-                                QMessageBox::Ok, &parent);
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, kTitle,
+                        QStringLiteral("%1\n\n%2").arg(kNoteNotPrinted, lastPrint_->problem), QMessageBox::Ok, &parent);
     box->setObjectName(QStringLiteral("printProblem"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *save = box->addButton(QStringLiteral("Save as PDF\u2026"), QMessageBox::ActionRole);
@@ -133,8 +133,9 @@ bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
            QMessageBox::Yes;
 }
 
-// The file a chosen name stands for: the end of its chain of links, where it is one.
-QString realFile(const QString &chosen)
+} // namespace
+
+QString excuseme::pdfTarget(const QString &chosen)
 {
     const QFileInfo f(chosen);
     if (!f.isSymLink())
@@ -143,7 +144,11 @@ QString realFile(const QString &chosen)
         return canonical;
     return f.symLinkTarget();
 }
-} // namespace
+
+platform::Result excuseme::writePdf(const QString &file, const QImage &page)
+{
+    return platform::savePagePdf(page, {.path = file, .title = kNotePdfTitle});
+}
 
 void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
 {
@@ -154,15 +159,15 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
                                             QFileDialog::DontConfirmOverwrite);
         if (path.isEmpty())
             return;
-        const QString real = realFile(path);
+        const QString real = pdfTarget(path);
         if (!mayWrite(parent, path, real))
             continue;
-        const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle});
+        const platform::Result saved = writePdf(real, page);
         if (saved.ok())
             return;
-        QMessageBox::warning(&parent, kTitle,
-                             QStringLiteral("The note could not be saved as\n%1\n\n%2")
-                                 .arg(QDir::toNativeSeparators(real), saved.problem));
+        QMessageBox::warning(
+            &parent, kTitle,
+            QStringLiteral("%1\n%2\n\n%3").arg(kNoteNotSaved, QDir::toNativeSeparators(real), saved.problem));
     }
 }
 

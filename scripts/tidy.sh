@@ -8,10 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath "${1:-build-test}")
-modules='platform|main|excuse|help|note|windows|app'
+modules='platform|cli|main|excuse|help|note|windows|app'
 # A module's headers are reached through its link in the build folder's include/ as well.
 filter="^($root|$build/include/[a-z]+)/($modules)/[^/]+\.h\$"
-mapfile -t files < <(find platform main excuse help note app -name '*.cpp' | sort)
+mapfile -t files < <(find platform cli main excuse help note app -name '*.cpp' | sort)
 log=$build/tidy.log
 printf '%s\n' "${files[@]}" |
   xargs -P "${FIB_TIDY_JOBS:-6}" -n 1 clang-tidy-19 -p "$build" --quiet --header-filter="$filter" >"$log" 2>&1 || {
