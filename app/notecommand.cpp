@@ -122,6 +122,11 @@ int runNoteCommand(const cli::Options &o, char *program)
     w.excuseInfo().txtDesk->setText(names[2]);
     frmExcuseInfo_DBPush1_Click(w);
     excuseme &n = w.note();
+    // The note as it stands on a desktop once shown: the active window, its Bye button with the
+    // keyboard focus (and the focus's frame on the page).
+    n.activateWindow();
+    for (int round = 0; round < 10 && QApplication::focusWidget() != n.DBPush2; ++round)
+        QCoreApplication::processEvents();
 
     if (o.print) {
         n.printNote();

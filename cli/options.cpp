@@ -135,7 +135,7 @@ struct Reader {
 
     bool read(std::string_view arg)
     {
-        if (!arg.starts_with("--"))
+        if (!arg.starts_with("-"))
             return fail("unexpected argument " + quotedArgument(arg));
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);

@@ -32,6 +32,9 @@ ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
+WINDOW_MODULE = "lib/fibwright/fibwright-window.so"
+FORTUNES = "share/games/fortunes/fibwright"
+COMPLETION = "share/bash-completion/completions/fibwright"
 
 
 def icon_path(size):
@@ -62,11 +65,48 @@ class InstallTest(unittest.TestCase):
         return os.path.join(self.prefix, rel)
 
     def test_layout(self):
-        for rel in ["bin/fibwright", DESKTOP, METAINFO, MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
+        for rel in ["bin/fibwright", WINDOW_MODULE, FORTUNES, FORTUNES + ".dat", COMPLETION, DESKTOP, METAINFO,
+                    MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
             with self.subTest(rel):
                 self.assertTrue(os.path.isfile(self.path(rel)), rel + " is not installed")
         self.assertTrue(os.access(self.path("bin/fibwright"), os.X_OK), "bin/fibwright is not executable")
         self.assertEqual(os.listdir(self.path("bin")), ["fibwright"], "only the program goes into bin/")
+        self.assertEqual(os.listdir(self.path("lib")), ["fibwright"], "only the window program goes into lib/")
+
+    def test_terminal_program_loads_no_qt(self):
+        """The program that answers on the terminal links no Qt; the window program it loads does."""
+        linked = subprocess.run(["ldd", self.path("bin/fibwright")], capture_output=True, text=True).stdout
+        self.assertNotIn("libQt6", linked)
+        linked = subprocess.run(["ldd", self.path(WINDOW_MODULE)], capture_output=True, text=True).stdout
+        self.assertIn("libQt6Widgets", linked)
+
+    def test_fortune_database(self):
+        """The excuses as fortune's database, each text of the table once, and fortune reads it."""
+        with open(os.path.join(SOURCE_DIR, "tests", "data", "excuses.txt"), encoding="ascii") as f:
+            excuses = f.read().splitlines()
+        with open(self.path(FORTUNES), encoding="ascii") as f:
+            self.assertEqual(f.read(), "".join(e + "\n%\n" for e in excuses))
+        with open(self.path(FORTUNES + ".dat"), "rb") as f:
+            header = f.read(24)
+        self.assertEqual(int.from_bytes(header[4:8], "big"), 100, "the index does not count 100 texts")
+        r = subprocess.run(["/usr/games/fortune", self.path(FORTUNES)], capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(r.stdout.rstrip("\n"), excuses)
+
+    def test_completion(self):
+        """bash completes every option from the installed file, and a file after --pdf=."""
+        script = ('source "$1"; COMP_WORDS=(fibwright "$2"); COMP_CWORD=1; _fibwright; '
+                  'printf "%s\\n" "${COMPREPLY[@]}"')
+        r = subprocess.run(["bash", "-c", script, "bash", self.path(COMPLETION), "--"],
+                           capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.stderr, "")
+        self.assertEqual(sorted(r.stdout.split()), sorted(
+            ["--help", "--version", "--excuse", "--list", "--note", "--number=", "--seed=", "--today",
+             "--for=", "--to=", "--from=", "--pdf=", "--print"]))
+        r = subprocess.run(["bash", "-c", 'source "$1"; COMP_WORDS=(fibwright --pdf = "$2"); COMP_CWORD=3; '
+                            '_fibwright; printf "%s\\n" "${COMPREPLY[@]}"', "bash", self.path(COMPLETION),
+                            os.path.join(self.prefix, "bin", "fibw")], capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.stdout, os.path.join(self.prefix, "bin", "fibwright") + "\n", r.stderr)
 
     def test_desktop_entry(self):
         r = subprocess.run(["desktop-file-validate", self.path(DESKTOP)], capture_output=True, text=True)
@@ -167,15 +207,17 @@ class InstallTest(unittest.TestCase):
         self.assertTrue(r.stderr.startswith("Fibwright needs a graphical desktop, "), r.stderr)
 
     def test_command_line(self):
-        """Answered without a display: --help and --version on standard output with status 0;
-        anything else, Qt's own options too, refused on standard error with status 2, and nothing
-        on standard output."""
-        usage = r"^Usage: fibwright \[--help \| --version\]\n(.*\n)*  --version .*\n"
+        """The installed program answers without a display: --help, --version and an excuse on
+        standard output with status 0; a wrong command line, Qt's own options too, refused on
+        standard error with status 2, and nothing on standard output. (tests/cli has the whole
+        table.)"""
+        usage = r"^Usage: fibwright\n(.*\n)*  --version .*\n"
         refused = r"^fibwright: %s '%s'\nTry 'fibwright --help' for more information\.\n$"
         cases = [
             (["--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
             (["--help"], 0, usage, "^$"),
             (["--version", "--help"], 0, usage, "^$"),
+            (["--excuse", "--number=51"], 0, "^Okay\\? Okay!\n$", "^$"),
             (["--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
             (["-h"], 2, "^$", refused % ("unknown option", "-h")),
             (["--version", "--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
