@@ -26,14 +26,16 @@ int runWindowProgram(int argc, char **argv)
 {
     // Beside the program in its build folder; installed, where the install put it.
     const std::string folder = ownFolder();
+    const std::string places[] = {folder + "/" FIB_WINDOW_MODULE, folder + "/" FIB_INSTALLED_WINDOW_MODULE};
+    std::string problem = "it is neither at " + places[0] + " nor at " + places[1];
     void *module = nullptr;
-    std::string problem;
-    for (const std::string &path : {folder + "/" FIB_WINDOW_MODULE, folder + "/" FIB_INSTALLED_WINDOW_MODULE}) {
+    for (const std::string &path : places) {
+        if (::access(path.c_str(), F_OK) != 0)
+            continue;
         module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (module)
             break;
-        if (problem.empty() || ::access(path.c_str(), F_OK) == 0)
-            problem = ::dlerror();
+        problem = ::dlerror();
     }
     if (!module) {
         cli::complain("the window program could not be loaded: " + problem);

@@ -32,7 +32,7 @@ ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
-WINDOW_MODULE = "lib/fibwright/fibwright-window.so"
+WINDOW_MODULE = "lib/games/fibwright/fibwright-window.so"
 FORTUNES = "share/games/fortunes/fibwright"
 COMPLETION = "share/bash-completion/completions/fibwright"
 
@@ -71,7 +71,7 @@ class InstallTest(unittest.TestCase):
                 self.assertTrue(os.path.isfile(self.path(rel)), rel + " is not installed")
         self.assertTrue(os.access(self.path("bin/fibwright"), os.X_OK), "bin/fibwright is not executable")
         self.assertEqual(os.listdir(self.path("bin")), ["fibwright"], "only the program goes into bin/")
-        self.assertEqual(os.listdir(self.path("lib")), ["fibwright"], "only the window program goes into lib/")
+        self.assertEqual(os.listdir(self.path("lib")), ["games"], "only the window program goes into lib/")
 
     def test_terminal_program_loads_no_qt(self):
         """The program that answers on the terminal links no Qt; the window program it loads does."""
@@ -166,7 +166,9 @@ class InstallTest(unittest.TestCase):
         # What the user can do beyond the buttons, and how the scale is chosen, looked for in the
         # page's text run together (it is formatted without hyphenation).
         text = re.sub(r"\s+", " ", r.stdout)
-        for words in ["--help", "--version", "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
+        for words in ["--help", "--version", "--excuse", "--note", "--seed=S", "18446744073709551615",
+                      "fortune fibwright", 'notify-send "$(fibwright --excuse)"', "--pdf=note.pdf",
+                      "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
                       "120 DPI stays at 1x", "144 and 192 DPI give 2x", "QT_SCALE_FACTOR_ROUNDING_POLICY"]:
             self.assertIn(words, text)
         r = subprocess.run(["lexgrog", self.path(MANPAGE)], capture_output=True, text=True)
