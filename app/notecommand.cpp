@@ -61,7 +61,7 @@ std::optional<QString> fieldText(const Field &f, std::string &problem)
         problem = std::string("the name of ") + f.option + " is not valid text";
         return std::nullopt;
     }
-    const QString name = QString::fromUcs4(text.data(), qsizetype(text.size()));
+    QString name = QString::fromUcs4(text.data(), qsizetype(text.size()));
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control) {
             problem = std::string(f.option) + " holds a line break or another control character; a name is one line";
@@ -129,11 +129,11 @@ int runNoteCommand(const cli::Options &o, char *program)
         QCoreApplication::processEvents();
 
     if (o.print) {
-        n.printNote();
-        const platform::PrintResult &printed = *n.lastPrint();
-        if (printed.ok())
+        const bool sent = n.printNote();
+        const std::optional<platform::PrintResult> &printed = n.lastPrint();
+        if (sent && printed && printed->ok())
             return 0;
-        cli::complain(oneLine(kNoteNotPrinted + QLatin1Char(' ') + printed.problem));
+        cli::complain(oneLine(printed ? kNoteNotPrinted + QLatin1Char(' ') + printed->problem : kNoteNotPrinted));
         return 1;
     }
     const QString file = excuseme::pdfTarget(QFile::decodeName(o.pdf.c_str()));
