@@ -147,6 +147,13 @@ QString excuseme::pdfTarget(const QString &chosen)
 
 platform::Result excuseme::writePdf(const QString &file, const QImage &page)
 {
+    // The page replaces the file whole, by a rename: over a folder that cannot be, and over a
+    // device or a pipe (run as root, /dev/null itself) it is never what was meant.
+    const QFileInfo f(file);
+    if (f.isDir())
+        return {QStringLiteral("It is a folder.")};
+    if (f.exists() && !f.isFile())
+        return {QStringLiteral("It is not a regular file.")};
     return platform::savePagePdf(page, {.path = file, .title = kNotePdfTitle});
 }
 

@@ -7,6 +7,7 @@ Usage: test_cli.py PROGRAM DATA_DIR"""
 import datetime
 import os
 import re
+import stat
 import struct
 import subprocess
 import sys
@@ -218,10 +219,19 @@ class CommandLineTest(unittest.TestCase):
     def test_note_that_fails(self):
         with tempfile.TemporaryDirectory() as tmp:
             missing = os.path.join(tmp, "no such folder", "n.pdf")
+            fifo = os.path.join(tmp, "fifo")
+            os.mkfifo(fifo)
             self.rows([
                 (["--note", "--pdf=" + missing], 1, "^$",
                  "^fibwright: The note could not be saved as %s: .+\n$" % re.escape(missing)),
+                (["--note", "--pdf=" + tmp], 1, "^$",
+                 "^fibwright: The note could not be saved as %s: It is a folder\.\n$" % re.escape(tmp)),
+                # Not replaced by a file: as root, --pdf=/dev/null would otherwise replace the device.
+                (["--note", "--pdf=" + fifo], 1, "^$",
+                 "^fibwright: The note could not be saved as %s: It is not a regular file\.\n$" % re.escape(fifo)),
             ])
+            self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
+            self.assertEqual(sorted(os.listdir(tmp)), ["fifo"], "something left behind")
             # A print server that is not there: the message box's sentences, on one line.
             self.rows([
                 (["--note", "--print"], 1, "^$",
