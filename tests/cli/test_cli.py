@@ -215,6 +215,12 @@ class CommandLineTest(unittest.TestCase):
                         self.assertEqual(f.read(5), b"%PDF-")
                     self.assertEqual(os.listdir(tmp), ["note.pdf"], "something else left behind")
                     os.remove(out)
+            # A display named, even one asked for: the page is still drawn offscreen, none opened.
+            out = os.path.join(tmp, "note.pdf")
+            r = run(["--note", "--pdf=" + out],
+                    env=env(DISPLAY=":65000", WAYLAND_DISPLAY="nowhere-65000", QT_QPA_PLATFORM="xcb"), text=True)
+            self.assertEqual((r.returncode, r.stderr), (0, ""))
+            self.assertTrue(os.path.isfile(out))
 
     def test_note_that_fails(self):
         with tempfile.TemporaryDirectory() as tmp:
