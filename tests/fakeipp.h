@@ -124,6 +124,11 @@ private:
         QElapsedTimer clock;
         clock.start();
         QByteArray in;
+        if (o_.neverAnswers) { // whatever comes, an IPP request or a TLS upgrade's OPTIONS
+            while (more(c, in, clock)) {
+            }
+            return;
+        }
         for (;;) {
             qsizetype headerEnd;
             while ((headerEnd = in.indexOf("\r\n\r\n")) < 0)
@@ -146,7 +151,7 @@ private:
                 if (op == kSendDocument)
                     document_ = body.mid(body.indexOf("%PDF-"));
             }
-            if (o_.neverAnswers || (o_.holdsTheDocument && op == kSendDocument)) {
+            if (o_.holdsTheDocument && op == kSendDocument) {
                 while (more(c, in, clock)) {
                 }
                 return;

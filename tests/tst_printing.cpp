@@ -194,6 +194,9 @@ void tst_printing::endsAtTheDeadline_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("a server that never answers") << "silent" << "The print server (127.0.0.1:%1) did not answer in time (within 5 seconds).";
     // libcups opens the file with a blocking open(): the helper hangs before it knows the server.
+    // The TLS upgrade waits in a poll of its own, out of the helper's reach.
+    QTest::newRow("encryption required, a server that never answers")
+        << "encrypted" << "The print server (127.0.0.1:%1) could not be reached in time (within 5 seconds).";
     QTest::newRow("client.conf a FIFO") << "fifo" << "The print system's settings could not be read in time (within 5 seconds).";
     QTest::newRow("client.conf /dev/zero") << "zero" << "The print system's settings could not be read in time (within 5 seconds).";
 }
@@ -214,6 +217,7 @@ void tst_printing::endsAtTheDeadline()
     else if (how == QLatin1String("zero"))
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QFile::decodeName(conf)));
     const Variable user("HOME", QFile::encodeName(home.path()));
+    const Variable encryption("CUPS_ENCRYPTION", how == QLatin1String("encrypted") ? "Required" : "IfRequested");
 
     int ticks = 0;
     QTimer tick;

@@ -167,6 +167,8 @@ PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutM
     printhelper::ReportReader reader;
     QByteArray errors;
     bool pageGiven = false, late = false;
+    QPageSize guessed;
+    QByteArray guessedPdf;
 
     // Waits with the windows repainting, no input taken, until the helper has ended or the time
     // is up; a helper that says what cannot be trusted is ended at once.
@@ -178,7 +180,8 @@ PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutM
             child.kill();
         } else if (r.wantsPage && !pageGiven) {
             pageGiven = true;
-            child.write(pagePdf(image, paperOf(r.papers), jobTitle));
+            const QPageSize paper = paperOf(r.papers);
+            child.write(paper.isEquivalentTo(guessed) ? guessedPdf : pagePdf(image, paper, jobTitle));
             child.closeWriteChannel();
         }
     });
@@ -198,6 +201,10 @@ PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutM
     });
     end.start(int(std::max<qint64>(0, deadline.remainingTime())));
     child.start(QIODevice::ReadWrite);
+    // The page is made while the helper starts and asks the server, on the paper the system
+    // prefers, which most queues print on too; it is made again only for a queue that differs.
+    guessed = systemPaper();
+    guessedPdf = pagePdf(image, guessed, jobTitle);
     const bool leaving = wait.exec(QEventLoop::ExcludeUserInputEvents) != kPrintDone;
     end.stop();
     out.abandoned = leaving;
