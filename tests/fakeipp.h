@@ -66,6 +66,8 @@ public:
         return operations_;
     }
     int connections() const { return accepted_; }
+    // Connections not yet closed on this side (each closes once the client has closed its own).
+    int open() const { return open_; }
     QByteArray document() const
     {
         const std::lock_guard g(lock_);
@@ -85,9 +87,11 @@ private:
             if (c < 0)
                 continue;
             ++accepted_;
+            ++open_;
             connections_.emplace_back([this, c] {
                 serve(c);
                 ::close(c);
+                --open_;
             });
         }
     }
@@ -218,7 +222,7 @@ private:
     int listener_ = -1;
     quint16 port_ = 0;
     std::atomic<bool> stop_{false};
-    std::atomic<int> accepted_{0};
+    std::atomic<int> accepted_{0}, open_{0};
     mutable std::mutex lock_;
     QList<quint16> operations_;
     QByteArray document_;

@@ -8,6 +8,7 @@
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
 #include "platform/print/printing.h"
+#include "platform/print/printreport.h"
 #include "platform/start/appsetup.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ class tst_printing : public QObject {
 private slots:
     void initTestCase();
 
+    void readsTheReportStrictly_data();
+    void readsTheReportStrictly();
     void printsThroughTheHelper_data();
     void printsThroughTheHelper();
     void saysWhatWentWrong_data();
@@ -87,6 +90,52 @@ void tst_printing::initTestCase()
     qunsetenv("PRINTER");
     platform::setupApplication(*qApp);
     QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void tst_printing::readsTheReportStrictly_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<int>("job"); // for a print done; -1 for one that failed or ran late
+    const QByteArray start = "fibwright-print 1\nserver /run/cups/cups.sock\nstage connecting\nstage answer\n";
+    QTest::newRow("a print done") << start + "paper name iso_a4_210x297mm\nwant page\nstage page\ndone 42 NotePDF\n" << true << 42;
+    QTest::newRow("a print refused") << start + "failed The printer NotePDF refused the page.\n" << true << -1;
+    QTest::newRow("late at the settings") << QByteArray("fibwright-print 1\nlate\n") << true << -1;
+    QTest::newRow("another protocol") << QByteArray("fibwright-print 2\nlate\n") << false << 0;
+    QTest::newRow("no protocol") << QByteArray("server x\nlate\n") << false << 0;
+    QTest::newRow("a stage again") << start + "stage answer\nlate\n" << false << 0;
+    QTest::newRow("a stage before the server") << QByteArray("fibwright-print 1\nstage connecting\nlate\n") << false << 0;
+    QTest::newRow("done before the page") << start + "done 42 NotePDF\n" << false << 0;
+    QTest::newRow("a job numbered 0") << start + "want page\nstage page\ndone 0 NotePDF\n" << false << 0;
+    QTest::newRow("a job numbered 042") << start + "want page\nstage page\ndone 042 NotePDF\n" << false << 0;
+    QTest::newRow("a line after the end") << start + "late\nstage page\n" << false << 0;
+    QTest::newRow("an unfinished last line") << start + "failed The printer" << false << 0;
+    QTest::newRow("a kind not known") << start + "maybe\n" << false << 0;
+    QTest::newRow("a control character") << start + "failed The \x1b[2Jprinter.\n" << false << 0;
+    QTest::newRow("bytes that are no UTF-8") << start + "failed The \xff printer.\n" << false << 0;
+    QTest::newRow("a line too long") << start + "failed " + QByteArray(4096, 'x') + "\n" << false << 0;
+    QTest::newRow("a paper of no form") << start + "paper size 210 x\nwant page\n" << false << 0;
+    QTest::newRow("five papers") << start + QByteArray("paper name a4\n").repeated(5) << false << 0;
+}
+
+// The helper's report is taken only as it is meant to be written, whatever comes down the pipe.
+void tst_printing::readsTheReportStrictly()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(bool, trusted);
+    QFETCH(int, job);
+    // Fed byte by byte, as a pipe may give it, and whole: the same reading.
+    for (const qsizetype piece : {qsizetype(1), report.size()}) {
+        platform::printhelper::ReportReader r;
+        for (qsizetype at = 0; at < report.size(); at += piece)
+            r.feed(QByteArrayView(report).sliced(at, std::min(piece, report.size() - at)));
+        r.finish();
+        QCOMPARE(r.report().fault.isEmpty(), trusted);
+        if (trusted)
+            QCOMPARE(r.report().jobId, std::max(job, 0));
+        if (job > 0)
+            QCOMPARE(r.report().end, platform::printhelper::Report::End::Done);
+    }
 }
 
 void tst_printing::printsThroughTheHelper_data()

@@ -134,9 +134,12 @@ void ReportReader::line(QByteArrayView l)
         report_.wantsPage = true;
     } else if (kind == "done") {
         const qsizetype at = rest.indexOf(' ');
-        if (report_.stage != Stage::Page || at < 0 || (report_.jobId = positive(rest.first(at), 999999999)) == 0 ||
-            !readable(rest.sliced(at + 1), report_.destination))
+        const int job = at < 0 ? 0 : positive(rest.first(at), 999999999);
+        QString destination;
+        if (report_.stage != Stage::Page || job == 0 || !readable(rest.sliced(at + 1), destination))
             return fail(QStringLiteral("a print done out of place or of no known form"));
+        report_.jobId = job;
+        report_.destination = destination;
         report_.end = Report::End::Done;
     } else if (kind == "failed") {
         if (!readable(rest, report_.problem))

@@ -1163,13 +1163,23 @@ void tst_print::staysFlat()
                   QStringLiteral("jane doe")};
     fib::Program p;
     QVERIFY(!showNote(p, n).isNull());
+    // What the process holds: its descriptors (what each is) and its threads (by name).
     struct Held {
-        qsizetype fds = 0, threads = 0;
+        QStringList fds, threads;
         qint64 rssKiB = 0;
     };
     const auto held = [] {
-        return Held{QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size(),
-                    QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::Dirs).size(), memory().now};
+        Held h;
+        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
+            h.fds << fd.symLinkTarget();
+        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            h.threads << (comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : task);
+        }
+        h.fds.sort();
+        h.threads.sort();
+        h.rssKiB = memory().now;
+        return h;
     };
     Held first, afterOne;
     constexpr int kSettled = 5; // the first prints fill Qt's caches: fonts, the message's pictures
@@ -1182,20 +1192,22 @@ void tst_print::staysFlat()
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY2(!box, "the message was kept once closed");
         }
-        if (i == 1)
-            afterOne = held();
-        if (i == kSettled)
-            first = held();
+        if (i == 1 || i == kSettled) {
+            QTRY_COMPARE(ipp ? ipp->open() : 0, 0);
+            (i == 1 ? afterOne : first) = held();
+        }
         QVERIFY(!makeNote(p, n).isNull());
     }
+    // The suite's own server closes its side of the last connection once the helper has gone.
+    QTRY_COMPARE(ipp ? ipp->open() : 0, 0);
     const Held last = held();
     qInfo("%s: after 1: %lld fds, %lld threads, RSS %lld KiB; after %d: %lld fds, %lld threads, RSS %lld KiB; after %d: "
           "%lld fds, %lld threads, RSS %lld KiB",
-          QTest::currentDataTag(), qint64(afterOne.fds), qint64(afterOne.threads), afterOne.rssKiB, kSettled,
-          qint64(first.fds), qint64(first.threads), first.rssKiB, prints, qint64(last.fds), qint64(last.threads),
-          last.rssKiB);
-    QCOMPARE(last.fds, first.fds);
-    QCOMPARE(last.threads, first.threads);
+          QTest::currentDataTag(), qint64(afterOne.fds.size()), qint64(afterOne.threads.size()), afterOne.rssKiB,
+          kSettled, qint64(first.fds.size()), qint64(first.threads.size()), first.rssKiB, prints,
+          qint64(last.fds.size()), qint64(last.threads.size()), last.rssKiB);
+    QVERIFY2(last.fds == first.fds, qPrintable(QStringLiteral("descriptors %1, then %2").arg(first.fds.join(QLatin1Char(' ')), last.fds.join(QLatin1Char(' ')))));
+    QVERIFY2(last.threads == first.threads, qPrintable(QStringLiteral("threads %1, then %2").arg(first.threads.join(QLatin1Char(' ')), last.threads.join(QLatin1Char(' ')))));
     QVERIFY2(kFreedMemoryStays || last.rssKiB - afterOne.rssKiB < 2048,
              qPrintable(QStringLiteral("RSS grew by %1 KiB").arg(last.rssKiB - afterOne.rssKiB)));
 }
