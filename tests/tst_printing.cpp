@@ -305,9 +305,9 @@ void tst_printing::hiPrintsOnceAndGoesBack()
     fib::Program p;
     p.start();
     QVERIFY(QTest::qWaitForWindowExposed(&p.main()));
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     p.excuseInfo().txtWhoFrom->setText(QStringLiteral("Bobby"));
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     QVERIFY(QTest::qWaitForWindowExposed(&p.note()));
 
     QStringList steps;

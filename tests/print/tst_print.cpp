@@ -1184,7 +1184,7 @@ void tst_print::staysFlat()
     Held first, afterOne;
     constexpr int kSettled = 5; // the first prints fill Qt's caches: fonts, the message's pictures
     for (int i = 1; i <= prints; ++i) {
-        fib::excuseme_DBPush1_Click(p);
+        fib::excuseme_handlers::DBPush1_Click(p);
         QVERIFY(p.note().lastPrint());
         QCOMPARE(p.note().lastPrint()->ok(), bool(ipp));
         if (const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"))) {
@@ -1222,7 +1222,7 @@ void tst_print::printsToAServerThatClosesEachTime()
     QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
                           QStringLiteral("jane doe")})
                  .isNull());
-    fib::excuseme_DBPush1_Click(p);
+    fib::excuseme_handlers::DBPush1_Click(p);
     QVERIFY(p.note().lastPrint());
     QVERIFY2(p.note().lastPrint()->ok(), qPrintable(p.note().lastPrint()->problem));
     QCOMPARE(ipp.operations(), (QList<quint16>{fake::kGetDefault, fake::kCreateJob, fake::kSendDocument}));
@@ -1241,7 +1241,7 @@ void tst_print::refusesAQueueNameTooLong()
                  .isNull());
     for (const QByteArray &name : {QByteArray(1100, 'q'), QString(200, QChar(0xe9)).toUtf8()}) {
         qputenv("LPDEST", name);
-        fib::excuseme_DBPush1_Click(p);
+        fib::excuseme_handlers::DBPush1_Click(p);
         QVERIFY(p.note().lastPrint());
         QCOMPARE(p.note().lastPrint()->problem,
                  QStringLiteral("The printer name given by LPDEST is too long to be a printer's name."));
