@@ -121,9 +121,10 @@ int main(int argc, char **argv)
             number(protocol);
         else if (arg == "--deadline-ms")
             number(deadlineMs);
-        else if (arg == "--title" && value.size() <= kTitleLimit)
-            title = value, haveTitle = true;
-        else
+        else if (arg == "--title" && value.size() <= kTitleLimit) {
+            title = value;
+            haveTitle = true;
+        } else
             usage("an argument it does not know");
     }
     if (protocol != kProtocol)
