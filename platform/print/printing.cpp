@@ -79,18 +79,20 @@ QPageSize paperOf(const QList<printhelper::Paper> &papers)
     return QPageSize(QPageSize::A4);
 }
 
-// What a helper that ended without saying how the print went leaves to be said.
-QString endedWords(const printhelper::Report &r, const QProcess &child, const QByteArray &errors)
+// What a helper that ended without saying how the print went leaves to be said. One that died
+// on its way met something in the print server's answers or settings that brought it down; one
+// that never began could not start, and its error output (the system's loader's) says why.
+QString endedWords(const printhelper::Report &r, const QByteArray &errors)
 {
-    if (!r.fault.isEmpty() || child.exitStatus() == QProcess::CrashExit || errors.isEmpty())
+    if (r.spoke || !r.fault.isEmpty() || errors.isEmpty())
         return r.server.isEmpty()
                    ? QStringLiteral("The print system gave an answer that could not be understood.")
                    : QStringLiteral("The print server (%1) gave an answer that could not be understood.").arg(r.server);
-    // The helper could not start its work: the system's loader or the helper says why.
     QString why = QString::fromLocal8Bit(errors.left(errors.indexOf('\n'))).trimmed();
     if (why.size() > 200)
         why = why.left(200) + QChar(0x2026);
-    return QStringLiteral("The program's print helper could not work: %1").arg(why);
+    return QStringLiteral("The program's print helper could not work: %1%2")
+        .arg(why, why.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
 }
 
 // Whether there is no room left on the disk that holds `path` for `bytes` more.
@@ -229,7 +231,7 @@ PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutM
     } else if (r.fault.isEmpty() && (late || leaving || r.end == printhelper::Report::End::Late)) {
         out.problem = lateWords(r.stage, r.server, timeoutMs);
     } else {
-        out.problem = endedWords(r, child, errors);
+        out.problem = endedWords(r, errors);
     }
     return out;
 }

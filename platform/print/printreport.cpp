@@ -78,10 +78,10 @@ void ReportReader::line(QByteArrayView l)
 {
     if (l.size() > kLineLimit)
         return fail(QStringLiteral("a line runs on beyond its limit"));
-    if (!spoke_) {
+    if (!report_.spoke) {
         if (l != QByteArrayView("fibwright-print 1"))
             return fail(QStringLiteral("the report does not start with its protocol"));
-        spoke_ = true;
+        report_.spoke = true;
         return;
     }
     if (report_.end != Report::End::None)

@@ -22,6 +22,7 @@ struct Paper {
 
 struct Report {
     enum class End { None, Done, Failed, Late };
+    bool spoke = false; // the helper's first line, its protocol, has come
     QString server; // the print server's name, once the helper has said it
     Stage stage = Stage::Settings;
     QList<Paper> papers;
@@ -48,7 +49,6 @@ private:
 
     QByteArray pending_;
     qsizetype total_ = 0;
-    bool spoke_ = false; // the protocol's line has come
     Report report_;
 };
 
