@@ -141,7 +141,9 @@ void tst_main::startUp()
     Started s;
     fib::Main &m = s.main();
     QCOMPARE(m.windowTitle(), QStringLiteral("Fibwright 1.23"));
-    QVERIFY(!m.windowIcon().isNull());
+    // The icon is the picture the icon theme gets, transparent parts and all.
+    QCOMPARE(m.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+             loadAsset(QStringLiteral("fibwright.ico")));
     QCOMPARE(m.Label1->caption(), QStringLiteral("Go Ahead, Make An Excuse!!"));
     QCOMPARE(m.picture().cacheKey(), m.Picture1->picture().cacheKey());
     QVERIFY(centred(&m));
