@@ -120,7 +120,7 @@ int runNoteCommand(const cli::Options &o, char *program)
     w.excuseInfo().txtWhoFrom->setText(names[0]);
     w.excuseInfo().txtTo->setText(names[1]);
     w.excuseInfo().txtDesk->setText(names[2]);
-    frmExcuseInfo_DBPush1_Click(w);
+    frmExcuseInfo_handlers::DBPush1_Click(w);
     excuseme &n = w.note();
     // The note as it stands on a desktop once shown: the active window, its Bye button with the
     // keyboard focus (and the focus's frame on the page).

@@ -1,3 +1,4 @@
+// excuseme, the note, with its handlers.
 #include "excuseme.h"
 
 #include "main/main.h"
@@ -46,6 +47,17 @@ QString documentsFolder()
         return homeWithoutVariable(); // the documents folder would be found under "/"
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
+}
+
+// A message of the program's that holds outside words (a file's name, the system's or a print
+// server's words): never read as markup, whatever they hold.
+QMessageBox::StandardButton tell(QWidget &parent, QMessageBox::Icon icon, const QString &text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault)
+{
+    QMessageBox box(icon, kTitle, text, buttons, &parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(byDefault);
+    return QMessageBox::StandardButton(box.exec());
 }
 } // namespace
 
@@ -101,6 +113,7 @@ void excuseme::reportPrintProblem(QWidget &parent)
         new QMessageBox(QMessageBox::Warning, kTitle,
                         QStringLiteral("%1\n\n%2").arg(kNoteNotPrinted, lastPrint_->problem), QMessageBox::Ok, &parent);
     box->setObjectName(QStringLiteral("printProblem"));
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *save = box->addButton(QStringLiteral("Save as PDF\u2026"), QMessageBox::ActionRole);
     box->setDefaultButton(QMessageBox::Ok);
@@ -129,7 +142,7 @@ bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
                        .arg(shown, target)
                  : QStringLiteral("%1 is a link to\n%2,\nwhich does not exist yet.\nDo you want to create it?")
                        .arg(shown, target);
-    return QMessageBox::question(&parent, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+    return tell(parent, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
@@ -172,9 +185,9 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
         const platform::Result saved = writePdf(real, page);
         if (saved.ok())
             return;
-        QMessageBox::warning(
-            &parent, kTitle,
-            QStringLiteral("%1\n%2\n\n%3").arg(kNoteNotSaved, QDir::toNativeSeparators(real), saved.problem));
+        tell(parent, QMessageBox::Warning,
+             QStringLiteral("%1\n%2\n\n%3").arg(kNoteNotSaved, QDir::toNativeSeparators(real), saved.problem),
+             QMessageBox::Ok, QMessageBox::Ok);
     }
 }
 
@@ -197,7 +210,7 @@ void excuseme::copyNote()
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void excuseme_DBPush1_Click(Windows &w)
+void excuseme_handlers::DBPush1_Click(Windows &w)
 {
     if (!w.note().printNote())
         return;
@@ -208,7 +221,7 @@ void excuseme_DBPush1_Click(Windows &w)
     w.note().reportPrintProblem(w.main());
 }
 
-void excuseme_DBPush2_Click(Windows &w)
+void excuseme_handlers::DBPush2_Click(Windows &w)
 {
     w.note().hide();
     w.main().Label1->setCaption(kPromptText);
