@@ -12,13 +12,13 @@ namespace {
 
 enum class Id { Help, Version, Excuse, List, Note, Number, Seed, Today, For, To, From, Pdf, Print };
 
-struct Spec {
+struct Option {
     std::string_view name;
     Id id;
     std::string_view value = {}; // what the value stands for; empty for an option without one
 };
 
-constexpr std::array<Spec, 13> kSpecs{{
+constexpr std::array<Option, 13> kOptions{{
     {"--help", Id::Help},
     {"--version", Id::Version},
     {"--excuse", Id::Excuse},
@@ -54,9 +54,9 @@ std::optional<unsigned long long> wholeNumber(std::string_view text, unsigned lo
 
 struct Reader {
     Parsed parsed;
-    std::array<const Spec *, kSpecs.size()> given{}; // in the order they were given
+    std::array<const Option *, kOptions.size()> given{}; // in the order they were given
     std::size_t count = 0;
-    std::array<bool, kSpecs.size()> seen{};
+    std::array<bool, kOptions.size()> seen{};
 
     bool fail(std::string sentence)
     {
@@ -67,7 +67,7 @@ struct Reader {
     bool has(Id id) const { return seen[static_cast<std::size_t>(id)]; }
 
     // The first option given of `ids`, after `after` (none: from the start).
-    const Spec *firstOf(std::initializer_list<Id> ids, const Spec *after = nullptr) const
+    const Option *firstOf(std::initializer_list<Id> ids, const Option *after = nullptr) const
     {
         for (std::size_t i = 0; i < count; ++i)
             for (Id id : ids)
@@ -76,10 +76,10 @@ struct Reader {
         return nullptr;
     }
 
-    bool take(const Spec &spec, std::string_view value)
+    bool take(const Option &option, std::string_view value)
     {
         Options &o = parsed.options;
-        switch (spec.id) {
+        switch (option.id) {
         case Id::Number:
             if (const auto n = wholeNumber(value, fib::kExcuseUpperBound); n && *n >= 1) {
                 o.number = static_cast<int>(*n);
@@ -139,26 +139,26 @@ struct Reader {
             return fail("unexpected argument " + quotedArgument(arg));
         const std::size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        const Spec *spec = nullptr;
-        for (const Spec &s : kSpecs)
+        const Option *option = nullptr;
+        for (const Option &s : kOptions)
             if (s.name == name)
-                spec = &s;
-        if (!spec)
+                option = &s;
+        if (!option)
             return fail("unknown option " + quotedArgument(name));
-        const std::string form = std::string(spec->name) + "=" + std::string(spec->value);
-        if (spec->value.empty() && equals != std::string_view::npos)
+        const std::string form = std::string(option->name) + "=" + std::string(option->value);
+        if (option->value.empty() && equals != std::string_view::npos)
             return fail("option " + quotedArgument(name) + " takes no value");
-        if (!spec->value.empty() && equals == std::string_view::npos)
+        if (!option->value.empty() && equals == std::string_view::npos)
             return fail("option " + quotedArgument(name) + " needs a value: " + form);
         const std::string_view value = equals == std::string_view::npos ? std::string_view() : arg.substr(equals + 1);
-        if (!spec->value.empty() && value.empty())
+        if (!option->value.empty() && value.empty())
             return fail("option " + quotedArgument(name) + " has an empty value: " + form);
-        const auto index = static_cast<std::size_t>(spec - kSpecs.data());
+        const auto index = static_cast<std::size_t>(option - kOptions.data());
         if (seen[index])
             return fail("option " + quotedArgument(name) + " is given twice");
         seen[index] = true;
-        given[count++] = spec;
-        return take(*spec, value);
+        given[count++] = option;
+        return take(*option, value);
     }
 
     // How the options given go together.
@@ -168,22 +168,22 @@ struct Reader {
         // --help and --version together give the help, as before.
         if (has(Id::Help))
             o.mode = Mode::Help;
-        std::vector<const Spec *> modes;
+        std::vector<const Option *> modes;
         for (std::size_t i = 0; i < count; ++i)
             if (isMode(given[i]->id) && !(given[i]->id == Id::Version && has(Id::Help)))
                 modes.push_back(given[i]);
         if (modes.size() > 1)
             return fail(std::string(modes[0]->name) + " and " + std::string(modes[1]->name) +
                         " cannot be used together");
-        const Spec *pick = firstOf({Id::Number, Id::Seed, Id::Today});
+        const Option *pick = firstOf({Id::Number, Id::Seed, Id::Today});
         if (pick) {
-            if (const Spec *other = firstOf({Id::Number, Id::Seed, Id::Today}, pick))
+            if (const Option *other = firstOf({Id::Number, Id::Seed, Id::Today}, pick))
                 return fail(std::string(pick->name) + " and " + std::string(other->name) +
                             " both choose the excuse: give one of them");
             if (o.mode != Mode::Excuse && o.mode != Mode::Note)
                 return fail(std::string(pick->name) + " needs --excuse or --note");
         }
-        if (const Spec *noteOption = firstOf({Id::For, Id::To, Id::From, Id::Pdf, Id::Print});
+        if (const Option *noteOption = firstOf({Id::For, Id::To, Id::From, Id::Pdf, Id::Print});
             noteOption && o.mode != Mode::Note)
             return fail(std::string(noteOption->name) + " needs --note");
         if (o.mode == Mode::Note) {
