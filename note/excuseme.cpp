@@ -84,6 +84,7 @@ bool excuseme::printNote()
         return false;
     printing_ = true;
     lastPage_ = renderClient();
+    lastWords_ = pageWords();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this] {
         QGuiApplication::restoreOverrideCursor();
@@ -106,9 +107,9 @@ void excuseme::reportPrintProblem(QWidget &parent)
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
     // Once the message is gone, so that the file dialog stands alone over the main window.
-    connect(box, &QDialog::finished, this, [this, box, save, &parent, page = lastPage_] {
+    connect(box, &QDialog::finished, this, [this, box, save, &parent, page = lastPage_, words = lastWords_] {
         if (box->clickedButton() == save)
-            saveAsPdf(parent, page);
+            saveAsPdf(parent, page, words);
     });
     box->open();
 }
@@ -145,7 +146,7 @@ QString realFile(const QString &chosen)
 }
 } // namespace
 
-void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
+void excuseme::saveAsPdf(QWidget &parent, const QImage &page, const platform::PageWords &words)
 {
     QString path = QDir(documentsFolder()).filePath(kNotePdfName);
     for (;;) {
@@ -157,7 +158,7 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
         const QString real = realFile(path);
         if (!mayWrite(parent, path, real))
             continue;
-        const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle});
+        const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle}, words);
         if (saved.ok())
             return;
         QMessageBox::warning(&parent, kTitle,
@@ -166,7 +167,7 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
     }
 }
 
-void excuseme::saveNoteAsPdf() { saveAsPdf(*this, renderClient()); }
+void excuseme::saveNoteAsPdf() { saveAsPdf(*this, renderClient(), pageWords()); }
 
 QString excuseme::noteText() const
 {
@@ -175,6 +176,53 @@ QString excuseme::noteText() const
         if (const QString line = l->caption().trimmed(); !line.isEmpty())
             lines << QString(line).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+// A line of words drawn in the note's picture: where its ink starts and ends across, the
+// baseline it stands on, and a face like the one it was drawn in.
+struct PictureWords {
+    QLatin1StringView text;
+    int left, right, baseline;
+    platform::LayoutFont font;
+};
+constexpr platform::LayoutFont kHeadingFont{platform::kSansSerif, 10, platform::Bold};
+constexpr std::array<PictureWords, 4> kPictureWords{{
+    {QLatin1StringView("FROM THE DESK OF"), 35, 167, 17, kHeadingFont},
+    {QLatin1StringView("Dear"), 25, 66, 48, kScriptFont},
+    {QLatin1StringView("Please excuse"), 24, 129, 86, kScriptFont},
+    {QLatin1StringView("Sincerely Yours,"), 23, 159, 259, kScriptFont},
+}};
+
+platform::PageText pictureText(const PictureWords &w)
+{
+    // The blank after the words parts them from the name that follows, for a reader that goes
+    // by where the letters are.
+    return {.text = w.text + QLatin1Char(' '),
+            .baseline = QPointF(w.left, w.baseline),
+            .font = platform::toFont(w.font),
+            .width = qreal(w.right - w.left + 1)};
+}
+} // namespace
+
+platform::PageWords excuseme::pageWords() const
+{
+    platform::PageWords words;
+    const auto add = [&](const platform::Label *l) {
+        for (const platform::Label::DrawnLine &line : l->drawnLines())
+            if (!line.text.trimmed().isEmpty())
+                words.append({.text = line.text, .baseline = line.baseline + l->pos(), .font = l->font()});
+    };
+    words.append(pictureText(kPictureWords[0]));
+    add(lblDeskOf);
+    words.append(pictureText(kPictureWords[1]));
+    add(lblTo);
+    words.append(pictureText(kPictureWords[2]));
+    add(lblFrom);
+    add(lblReason);
+    words.append(pictureText(kPictureWords[3]));
+    add(lblSincerely);
+    return words;
 }
 
 void excuseme::copyNote()

@@ -55,7 +55,9 @@ QString wordsOf(const QMessageBox *box)
 constexpr int kNoteWidth = 374;
 constexpr int kNoteHeight = 300;
 // The page draws each note pixel at 1/64 inch; rendered at 128 dpi every one is a 2 x 2 block.
-constexpr int kDpi = 128;
+// Pages are looked at with pdftoppm at 5 page pixels a note pixel: from 4 up it draws each image
+// pixel as a sharp block, below that it smooths the image, as a viewer does at a small zoom.
+constexpr int kDpi = 320;
 constexpr int kScale = kDpi / 64;
 constexpr int kPageWatchdogMs = 60000;
 constexpr int kFailureWatchdogMs = 30000;
@@ -1183,6 +1185,12 @@ void tst_print::savesThePagePrinted()
           m.wrong, differ);
     QCOMPARE(m.wrong, 0);
     QCOMPARE(differ, qint64(0));
+    // Its words are in the file, for a reader to find, copy and read aloud.
+    QCOMPARE(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), target, QStringLiteral("-")})
+                 .out.simplified(),
+             QStringLiteral("FROM THE DESK OF JANE DOE Dear Mr. Smith, Please excuse Bobby Tables, `%1' Sincerely Yours, "
+                            "jane doe")
+                 .arg(n.excuse));
 }
 
 void tst_print::keepsWhatIsThere_data()
