@@ -5,6 +5,7 @@
 //
 //   bench_print [--prints N]
 //   bench_print --silent [--prints N]
+//   bench_print --save DIR [--prints N]
 //
 // Times Hi from the click until the note window hides, which it does as soon as the print
 // server has accepted the job, and the whole click. Between rounds it waits, untimed, for
@@ -14,6 +15,10 @@
 // With --silent, CUPS_SERVER names a server that misbehaves (takes the connection and never
 // answers, drips its answer, sends without end): each round times Hi from the click to the
 // message that the note was not printed; the figures also give the message and the peak memory.
+//
+// With --save, no print server is needed: each round saves the note on screen as a PDF file in
+// DIR, as Ctrl+S does once its file dialog is answered, and times that; the figures also give
+// how much the first save raised the process's peak memory, and the file's size.
 #include "benchutil.h"
 
 #include "main/main.h"
@@ -25,11 +30,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -102,6 +109,37 @@ void fillTheNote(bench::ProgramRun &run)
     waitExposed(&run.program().note(), "the note");
 }
 
+// Save as PDF of the note on screen, `rounds` times, into `dir`.
+int saveRounds(bench::ProgramRun &run, int rounds, const QString &dir)
+{
+    fillTheNote(run);
+    fib::excuseme &note = run.program().note();
+    const QString path = QDir(dir).filePath(fib::kNotePdfName);
+    std::vector<double> saveMs;
+    long firstRiseKiB = 0;
+    QElapsedTimer clock;
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents();
+        bench::resetPeakResident();
+        const long before = bench::residentKiB();
+        clock.start();
+        const platform::Result saved = platform::savePagePdf(note.renderClient(), {.path = path, .title = fib::kNotePdfTitle}, note.pageWords());
+        saveMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!saved.ok())
+            bench::fail(QStringLiteral("save %1: %2").arg(i + 1).arg(saved.problem));
+        if (i == 0)
+            firstRiseKiB = bench::peakResidentKiB() - before;
+    }
+    bench::printFigures({
+        {QStringLiteral("saves"), rounds},
+        {QStringLiteral("save_ms_median"), bench::median(saveMs)},
+        {QStringLiteral("save_ms"), bench::jsonArray(saveMs)},
+        {QStringLiteral("first_save_peak_rise_kib"), double(firstRiseKiB)},
+        {QStringLiteral("file_bytes"), double(QFileInfo(path).size())},
+    });
+    return 0;
+}
+
 // Hi against a silent server, until the message says the note was not printed.
 int silentRounds(bench::ProgramRun &run, int rounds)
 {
@@ -120,15 +158,9 @@ int silentRounds(bench::ProgramRun &run, int rounds)
         box->done(QMessageBox::Ok);
         QCoreApplication::processEvents();
     }
-    QFile status(QStringLiteral("/proc/self/status"));
-    qint64 peakKiB = 0;
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                peakKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
     bench::printFigures({
         {QStringLiteral("rounds"), rounds},
-        {QStringLiteral("peak_rss_kib"), double(peakKiB)},
+        {QStringLiteral("peak_rss_kib"), double(bench::peakResidentKiB())},
         {QStringLiteral("message"), run.program().note().lastPrint()->problem},
         {QStringLiteral("to_message_ms_median"), bench::median(toMessageMs)},
         {QStringLiteral("to_message_ms"), bench::jsonArray(toMessageMs)},
@@ -141,11 +173,19 @@ int silentRounds(bench::ProgramRun &run, int rounds)
 int main(int argc, char **argv)
 {
     const bool silent = bench::hasArg(argc, argv, "--silent");
+    const QString saveDir = [&] {
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::strcmp(argv[i], "--save") == 0)
+                return QString::fromLocal8Bit(argv[i + 1]);
+        return QString();
+    }();
     const int prints = std::max(1, bench::intArg(argc, argv, "--prints", silent ? 2 : 10));
     bench::ProgramRun run(argc, argv);
     fib::Main &m = run.main();
     if (silent)
         return silentRounds(run, prints);
+    if (!saveDir.isEmpty())
+        return saveRounds(run, prints, saveDir);
 
     QElapsedTimer clock;
     clock.start();
