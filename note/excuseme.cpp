@@ -42,8 +42,10 @@ QString homeWithoutVariable()
 // Where the file dialog starts: the user's documents folder where there is one, else home.
 QString documentsFolder()
 {
-    if (qEnvironmentVariableIsEmpty("HOME"))
-        return homeWithoutVariable(); // the documents folder would be found under "/"
+    // Without a home folder in HOME, the documents folder would be looked for under "/" or in a
+    // file, and Qt's dialog would start in the working folder.
+    if (!QFileInfo(qEnvironmentVariable("HOME")).isDir())
+        return homeWithoutVariable();
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
 }
@@ -115,6 +117,40 @@ void excuseme::reportPrintProblem(QWidget &parent)
 }
 
 namespace {
+// Why `path` cannot be a file's name where it would go: the name is longer than its folder takes.
+// Empty where it can, or where the folder cannot say.
+QString nameTooLong(const QString &path)
+{
+    const QFileInfo f(path);
+    const long most = ::pathconf(QFile::encodeName(f.absolutePath()).constData(), _PC_NAME_MAX);
+    const qsizetype bytes = QFile::encodeName(f.fileName()).size();
+    if (most <= 0 || bytes <= most)
+        return {};
+    return QStringLiteral("The note cannot be saved as\n%1\n\nThe name is too long: names in this folder can be at "
+                          "most %2 bytes long, and this one is %3.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(most)
+        .arg(bytes);
+}
+
+// Qt's own file dialog stays open without a word when a name is longer than its folder takes;
+// this one says why.
+class NoteFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        if (const QString why = nameTooLong(selectedFiles().value(0)); !why.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, kTitle, why, QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 // Asks before a file is replaced, or made through a link: a symbolic link the user made is
 // written through, to the file it names, and the question names that file.
 bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
@@ -150,11 +186,13 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page, const platform::Pa
 {
     QString path = QDir(documentsFolder()).filePath(kNotePdfName);
     for (;;) {
-        path = QFileDialog::getSaveFileName(&parent, QStringLiteral("Save the note as PDF"), path,
-                                            QStringLiteral("PDF documents (*.pdf)"), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-        if (path.isEmpty())
+        NoteFileDialog dialog(&parent, QStringLiteral("Save the note as PDF"), path,
+                              QStringLiteral("PDF documents (*.pdf)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
             return;
+        path = dialog.selectedFiles().value(0);
         const QString real = realFile(path);
         if (!mayWrite(parent, path, real))
             continue;

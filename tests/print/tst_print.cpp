@@ -679,6 +679,7 @@ private slots:
     void keepsWhatIsThere();
     void savesThroughALink_data();
     void savesThroughALink();
+    void startsAtHomeWithoutHOME_data();
     void startsAtHomeWithoutHOME();
 
 private:
@@ -1200,6 +1201,7 @@ void tst_print::keepsWhatIsThere_data()
     QTest::newRow("dialog cancelled") << "cancel";
     QTest::newRow("replacing refused") << "keep";
     QTest::newRow("disk full") << "full";
+    QTest::newRow("a name longer than the folder takes") << "long";
 }
 
 // Nothing is written but a whole page under a name the user chose; a failure is said, naming
@@ -1219,7 +1221,9 @@ void tst_print::keepsWhatIsThere()
     if (how == QLatin1String("full") &&
         ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k,mode=0755") != 0)
         QSKIP("a small file system could not be made here (it takes root)");
-    const QString target = dir + QStringLiteral("/Excuse note.pdf");
+    const QString target = how == QLatin1String("long") ? dir + QLatin1Char('/') + QString(296, QLatin1Char('n')) +
+                                                              QStringLiteral(".pdf")
+                                                        : dir + QStringLiteral("/Excuse note.pdf");
     const QByteArray theirs = "the user's own file, not a note";
     if (how == QLatin1String("keep")) {
         QFile f(target);
@@ -1280,6 +1284,14 @@ void tst_print::keepsWhatIsThere()
     if (how == QLatin1String("full")) {
         QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The disk is full.")), qPrintable(message));
         QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
+    }
+    if (how == QLatin1String("long")) {
+        // Said, where Qt's dialog alone would stay open without a word; the dialog keeps what
+        // was typed.
+        QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The name is too long")) &&
+                     message.contains(QStringLiteral("at most 255 bytes long, and this one is 300")),
+                 qPrintable(message));
+        QCOMPARE(secondName, target);
     }
     if (how == QLatin1String("read-only")) {
         // The path and the system's reason, and the dialog again at the same file.
@@ -1346,15 +1358,33 @@ void tst_print::savesThroughALink()
 
 // Without HOME the file dialog starts in the user's home as the password database gives it, not
 // at the root of the file system.
+void tst_print::startsAtHomeWithoutHOME_data()
+{
+    QTest::addColumn<QString>("home"); // what HOME holds; null: unset
+    QTest::newRow("HOME unset") << QString();
+    QTest::newRow("HOME a file") << QStringLiteral("file");
+    QTest::newRow("HOME a folder not there") << QStringLiteral("gone");
+}
+
 void tst_print::startsAtHomeWithoutHOME()
 {
+    QFETCH(QString, home);
     fib::Program p;
     QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
                           QStringLiteral("jane doe")})
                  .isNull());
-    const QByteArray home = qgetenv("HOME");
-    auto restore = qScopeGuard([&] { qputenv("HOME", home); });
-    qunsetenv("HOME");
+    const QByteArray before = qgetenv("HOME");
+    auto restore = qScopeGuard([&] { qputenv("HOME", before); });
+    const QString file = work_ + QStringLiteral("/home-is-a-file");
+    if (home.isNull()) {
+        qunsetenv("HOME");
+    } else if (home == QLatin1String("file")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        qputenv("HOME", QFile::encodeName(file));
+    } else {
+        qputenv("HOME", QFile::encodeName(work_ + QStringLiteral("/no-such-home")));
+    }
     const passwd *pw = ::getpwuid(::getuid());
     QVERIFY(pw && pw->pw_dir);
     QString folder;
