@@ -491,9 +491,9 @@ void tst_note::savedNoteReadsAsWritten()
     Started s;
     fib::Program &p = s.program;
     p.main().Label1->setCaption(excuse);
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     fill(p.excuseInfo(), who, to, desk);
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     fib::excuseme &n = p.note();
     const QImage shown = n.grabClient().convertToFormat(QImage::Format_RGB32);
     QTemporaryDir dir;
