@@ -127,9 +127,13 @@ QString nameTooLong(const QString &path)
     const qsizetype bytes = QFile::encodeName(f.fileName()).size();
     if (most <= 0 || bytes <= most)
         return {};
+    // Its middle left out: a name this long would run off the message.
+    QString name = f.fileName();
+    if (name.size() > 64)
+        name = name.left(40) + QChar(0x2026) + name.right(16);
     return QStringLiteral("The note cannot be saved as\n%1\n\nThe name is too long: names in this folder can be at "
                           "most %2 bytes long, and this one is %3.")
-        .arg(QDir::toNativeSeparators(path))
+        .arg(QDir::toNativeSeparators(QDir(f.path()).filePath(name)))
         .arg(most)
         .arg(bytes);
 }

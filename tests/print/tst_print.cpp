@@ -1288,7 +1288,9 @@ void tst_print::keepsWhatIsThere()
     if (how == QLatin1String("long")) {
         // Said, where Qt's dialog alone would stay open without a word; the dialog keeps what
         // was typed.
-        QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The name is too long")) &&
+        const QString shown = dir + QLatin1Char('/') + QString(40, QLatin1Char('n')) + QChar(0x2026) +
+                              QString(12, QLatin1Char('n')) + QStringLiteral(".pdf");
+        QVERIFY2(message.contains(shown) && message.contains(QStringLiteral("The name is too long")) &&
                      message.contains(QStringLiteral("at most 255 bytes long, and this one is 300")),
                  qPrintable(message));
         QCOMPARE(secondName, target);
