@@ -511,6 +511,27 @@ void tst_note::savedNoteReadsAsWritten()
                  .simplified(),
              words);
 
+    // Each word where the note shows it: within the box of a label, or on the words the paper
+    // shows (where the picture has their ink).
+    QList<QRectF> places = {QRectF(QPointF(35, 7), QPointF(168, 17)), QRectF(QPointF(25, 27), QPointF(67, 48)),
+                            QRectF(QPointF(24, 65), QPointF(130, 86)), QRectF(QPointF(23, 237), QPointF(160, 269))};
+    for (const LayoutRow &row : layoutRows())
+        if (row.window == QLatin1String("excuseme") && row.kind == QLatin1String("label"))
+            places.append(QRectF(row.rect));
+    const QString boxes = QString::fromUtf8(output(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), withWords, QStringLiteral("-")}));
+    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)<"));
+    const double leftPt = (595.276 - 374 * 72.0 / 64) / 2, topPt = 72; // the note's corner, in points
+    int found = 0;
+    for (const QRegularExpressionMatch &m : word.globalMatch(boxes)) {
+        const QPointF centre((m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 - leftPt,
+                             (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 - topPt);
+        const QPointF inNote = centre * (64.0 / 72);
+        QVERIFY2(std::any_of(places.cbegin(), places.cend(), [&](const QRectF &r) { return r.contains(inNote); }),
+                 qPrintable(QStringLiteral("\"%1\" at %2,%3 of the note").arg(m.captured(5)).arg(inNote.x()).arg(inNote.y())));
+        ++found;
+    }
+    QCOMPARE(found, int(words.split(QLatin1Char(' ')).size()));
+
     // At 5 page pixels a note pixel, where the renderer draws each as a sharp block.
     constexpr int kScale = 5;
     const auto render = [&](const QString &pdf) {
