@@ -118,6 +118,18 @@ void excuseme::reportPrintProblem(QWidget &parent)
 }
 
 namespace {
+// A message about a file, over `parent`: what it says holds the file's name, which is the user's
+// and never markup.
+QMessageBox::StandardButton tell(QWidget *parent, QMessageBox::Icon icon, const QString &text,
+                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                 QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
+{
+    QMessageBox box(icon, kTitle, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(byDefault);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 // Why `path` cannot be a file's name where it would go: the name is longer than its folder takes.
 // Empty where it can, or where the folder cannot say.
 QString nameTooLong(const QString &path)
@@ -147,9 +159,7 @@ public:
     void accept() override
     {
         if (const QString why = nameTooLong(selectedFiles().value(0)); !why.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, kTitle, why, QMessageBox::Ok, this);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
+            tell(this, QMessageBox::Warning, why);
             return;
         }
         QFileDialog::accept();
@@ -171,7 +181,7 @@ bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
                        .arg(shown, target)
                  : QStringLiteral("%1 is a link to\n%2,\nwhich does not exist yet.\nDo you want to create it?")
                        .arg(shown, target);
-    return QMessageBox::question(&parent, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+    return tell(&parent, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
@@ -204,9 +214,9 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page, const platform::Pa
         const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle}, words);
         if (saved.ok())
             return;
-        QMessageBox::warning(&parent, kTitle,
-                             QStringLiteral("The note could not be saved as\n%1\n\n%2")
-                                 .arg(QDir::toNativeSeparators(real), saved.problem));
+        tell(&parent, QMessageBox::Warning,
+             QStringLiteral("The note could not be saved as\n%1\n\n%2")
+                 .arg(QDir::toNativeSeparators(real), saved.problem));
     }
 }
 

@@ -45,17 +45,19 @@
 namespace {
 
 // A message's words as they read on screen: the program's style may hand the box's words to Qt
-// as rich text (a fixed line height), whose line breaks are then tags.
+// as rich text (a fixed line height), whose line breaks are then tags; words given as plain text
+// read as they are, whatever they hold.
 QString wordsOf(const QMessageBox *box)
 {
     const QString text = box->text();
-    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    return box->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)
+               ? QTextDocumentFragment::fromHtml(text).toPlainText()
+               : text;
 }
 
 constexpr int kNoteWidth = 374;
 constexpr int kNoteHeight = 300;
-// The page draws each note pixel at 1/64 inch; rendered at 128 dpi every one is a 2 x 2 block.
-// Pages are looked at with pdftoppm at 5 page pixels a note pixel: from 4 up it draws each image
+// The page draws each note pixel at 1/64 inch. Pages are looked at with pdftoppm at 5 page pixels a note pixel: from 4 up it draws each image
 // pixel as a sharp block, below that it smooths the image, as a viewer does at a small zoom.
 constexpr int kDpi = 320;
 constexpr int kScale = kDpi / 64;
@@ -1202,6 +1204,7 @@ void tst_print::keepsWhatIsThere_data()
     QTest::newRow("replacing refused") << "keep";
     QTest::newRow("disk full") << "full";
     QTest::newRow("a name longer than the folder takes") << "long";
+    QTest::newRow("replacing refused, a name like markup") << "markup";
 }
 
 // Nothing is written but a whole page under a name the user chose; a failure is said, naming
@@ -1221,11 +1224,13 @@ void tst_print::keepsWhatIsThere()
     if (how == QLatin1String("full") &&
         ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k,mode=0755") != 0)
         QSKIP("a small file system could not be made here (it takes root)");
-    const QString target = how == QLatin1String("long") ? dir + QLatin1Char('/') + QString(296, QLatin1Char('n')) +
-                                                              QStringLiteral(".pdf")
-                                                        : dir + QStringLiteral("/Excuse note.pdf");
+    const QString target = how == QLatin1String("long")     ? dir + QLatin1Char('/') + QString(296, QLatin1Char('n')) +
+                                                                  QStringLiteral(".pdf")
+                           : how == QLatin1String("markup") ? dir + QStringLiteral("/<b>big.pdf")
+                                                            : dir + QStringLiteral("/Excuse note.pdf");
+    const bool replacing = how == QLatin1String("keep") || how == QLatin1String("markup");
     const QByteArray theirs = "the user's own file, not a note";
-    if (how == QLatin1String("keep")) {
+    if (replacing) {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(theirs);
@@ -1247,7 +1252,7 @@ void tst_print::keepsWhatIsThere()
         user.then("QMessageBox", [&](QWidget *w) {
             auto *box = static_cast<QMessageBox *>(w);
             message = wordsOf(box);
-            if (how == QLatin1String("keep"))
+            if (replacing)
                 QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
             else
                 User::press(Qt::Key_Return);
@@ -1272,9 +1277,10 @@ void tst_print::keepsWhatIsThere()
     qInfo("%s", qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
 
     const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-    if (how == QLatin1String("keep")) {
-        QVERIFY2(message.contains(QStringLiteral("already exists")), qPrintable(message));
-        QCOMPARE(left, QStringList{QStringLiteral("Excuse note.pdf")});
+    if (replacing) {
+        // The file named as it is, its name never read as markup.
+        QVERIFY2(message.startsWith(target + QStringLiteral(" already exists.")), qPrintable(message));
+        QCOMPARE(left, QStringList{QFileInfo(target).fileName()});
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), theirs);
