@@ -14,7 +14,8 @@
 //
 // With --silent, CUPS_SERVER names a server that misbehaves (takes the connection and never
 // answers, drips its answer, sends without end): each round times Hi from the click to the
-// message that the note was not printed; the figures also give the message and the peak memory.
+// message that the note was not printed; the figures also give the message, the peak memory,
+// and the resident memory after the first round and after the last.
 //
 // With --save, no print server is needed: each round saves the note on screen as a PDF file in
 // DIR, as Ctrl+S does once its file dialog is answered, and times that; the figures also give
@@ -70,8 +71,8 @@ void waitExposed(QWidget *w, const char *what)
         bench::fail(QStringLiteral("%1 was not shown").arg(QLatin1String(what)));
 }
 
-// Asked of the print server with lpstat, so that this program, like the real one, has libcups
-// only through the platform library's loader.
+// Asked of the print server with lpstat, so that this program, like the real one, never loads
+// libcups (only its print helper does).
 bool jobFinished(const QString &queue, int job)
 {
     QProcess lpstat;
@@ -140,11 +141,13 @@ int saveRounds(bench::ProgramRun &run, int rounds, const QString &dir)
     return 0;
 }
 
-// Hi against a silent server, until the message says the note was not printed.
+// Hi against a silent server, until the message says the note was not printed; the message is
+// closed as a user closes it, with its OK button.
 int silentRounds(bench::ProgramRun &run, int rounds)
 {
     std::vector<double> toMessageMs;
     QElapsedTimer clock;
+    long afterFirstKiB = 0;
     for (int i = 0; i < rounds; ++i) {
         fillTheNote(run);
         clock.start();
@@ -155,12 +158,16 @@ int silentRounds(bench::ProgramRun &run, int rounds)
         if (!box || !outcome || outcome->ok())
             bench::fail(QStringLiteral("round %1: no message that the note was not printed").arg(i + 1));
         toMessageMs.push_back(ms);
-        box->done(QMessageBox::Ok);
-        QCoreApplication::processEvents();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (i == 0)
+            afterFirstKiB = bench::residentKiB();
     }
     bench::printFigures({
         {QStringLiteral("rounds"), rounds},
         {QStringLiteral("peak_rss_kib"), double(bench::peakResidentKiB())},
+        {QStringLiteral("rss_kib_after_first"), double(afterFirstKiB)},
+        {QStringLiteral("rss_kib_end"), double(bench::residentKiB())},
         {QStringLiteral("message"), run.program().note().lastPrint()->problem},
         {QStringLiteral("to_message_ms_median"), bench::median(toMessageMs)},
         {QStringLiteral("to_message_ms"), bench::jsonArray(toMessageMs)},
@@ -192,6 +199,7 @@ int main(int argc, char **argv)
     fib::excuseme &note = run.program().note();
     HideWatch hidden(&note, clock);
     std::vector<double> acceptedMs, clickMs;
+    long afterFirstKiB = 0;
     for (int i = 0; i < prints; ++i) {
         fillTheNote(run);
 
@@ -213,6 +221,8 @@ int main(int argc, char **argv)
         if (!QTest::qWaitFor([&] { return jobFinished(queue, job); }, kPageWatchdogMs))
             bench::fail(QStringLiteral("job %1 on %2 did not finish").arg(job).arg(queue));
         removePage(job);
+        if (i == 0)
+            afterFirstKiB = bench::residentKiB();
     }
 
     bench::printFigures({
@@ -220,6 +230,8 @@ int main(int argc, char **argv)
         {QStringLiteral("accepted_ms_median"), bench::median(acceptedMs)},
         {QStringLiteral("click_ms_median"), bench::median(clickMs)},
         {QStringLiteral("accepted_ms"), bench::jsonArray(acceptedMs)},
+        {QStringLiteral("rss_kib_after_first"), double(afterFirstKiB)},
+        {QStringLiteral("rss_kib_end"), double(bench::residentKiB())},
     });
     return 0;
 }

@@ -50,6 +50,17 @@ QString documentsFolder()
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
 }
+
+// A message of the program's that holds outside words (a file's name, the system's or a print
+// server's words): never read as markup, whatever they hold.
+QMessageBox::StandardButton tell(QWidget &parent, QMessageBox::Icon icon, const QString &text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault)
+{
+    QMessageBox box(icon, kTitle, text, buttons, &parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(byDefault);
+    return QMessageBox::StandardButton(box.exec());
+}
 } // namespace
 
 excuseme::excuseme() : FormWith(platform::FrameKind::Thin, 5610, 4500)
@@ -105,6 +116,7 @@ void excuseme::reportPrintProblem(QWidget &parent)
                                 QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
                                 QMessageBox::Ok, &parent);
     box->setObjectName(QStringLiteral("printProblem"));
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *save = box->addButton(QStringLiteral("Save as PDF\u2026"), QMessageBox::ActionRole);
     box->setDefaultButton(QMessageBox::Ok);
@@ -118,18 +130,6 @@ void excuseme::reportPrintProblem(QWidget &parent)
 }
 
 namespace {
-// A message about a file, over `parent`: what it says holds the file's name, which is the user's
-// and never markup.
-QMessageBox::StandardButton tell(QWidget *parent, QMessageBox::Icon icon, const QString &text,
-                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                 QMessageBox::StandardButton byDefault = QMessageBox::NoButton)
-{
-    QMessageBox box(icon, kTitle, text, buttons, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(byDefault);
-    return QMessageBox::StandardButton(box.exec());
-}
-
 // Why `path` cannot be a file's name where it would go: the name is longer than its folder takes.
 // Empty where it can, or where the folder cannot say.
 QString nameTooLong(const QString &path)
@@ -159,7 +159,7 @@ public:
     void accept() override
     {
         if (const QString why = nameTooLong(selectedFiles().value(0)); !why.isEmpty()) {
-            tell(this, QMessageBox::Warning, why);
+            tell(*this, QMessageBox::Warning, why, QMessageBox::Ok, QMessageBox::Ok);
             return;
         }
         QFileDialog::accept();
@@ -181,7 +181,7 @@ bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
                        .arg(shown, target)
                  : QStringLiteral("%1 is a link to\n%2,\nwhich does not exist yet.\nDo you want to create it?")
                        .arg(shown, target);
-    return tell(&parent, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+    return tell(parent, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
@@ -214,9 +214,10 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page, const platform::Pa
         const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle}, words);
         if (saved.ok())
             return;
-        tell(&parent, QMessageBox::Warning,
+        tell(parent, QMessageBox::Warning,
              QStringLiteral("The note could not be saved as\n%1\n\n%2")
-                 .arg(QDir::toNativeSeparators(real), saved.problem));
+                 .arg(QDir::toNativeSeparators(real), saved.problem),
+             QMessageBox::Ok, QMessageBox::Ok);
     }
 }
 
