@@ -48,8 +48,6 @@ private slots:
     void monitorOfTheWindowLeft();
     void frameUnderEachManager_data();
     void frameUnderEachManager();
-    void tooLargeKeepsTheTopLeft_data();
-    void tooLargeKeepsTheTopLeft();
 };
 
 void tst_centring::screens()
@@ -89,27 +87,6 @@ void tst_centring::monitorOfTheWindowLeft()
     QCOMPARE(next.size(), QSize(302, 202));
     const QRect monitor = onPrimary ? primary() : other();
     QCOMPARE(next.pos(), monitor.topLeft() + QPoint((640 - 302) / 2, (480 - 202) / 2));
-}
-
-void tst_centring::tooLargeKeepsTheTopLeft_data()
-{
-    QTest::addColumn<QSize>("client"); // in pixels, inside a 1-px border
-    QTest::addColumn<QPoint>("at");    // the outer corner, from the screen's
-    QTest::newRow("fits") << QSize(638, 478) << QPoint(0, 0);
-    QTest::newRow("wider than the screen") << QSize(900, 200) << QPoint(0, (480 - 202) / 2);
-    QTest::newRow("taller than the screen") << QSize(300, 600) << QPoint((640 - 302) / 2, 0);
-    QTest::newRow("larger both ways") << QSize(2000, 43000) << QPoint(0, 0);
-}
-
-// A window the screen cannot hold stays reachable: its corner on the screen's, never above it or
-// to its left.
-void tst_centring::tooLargeKeepsTheTopLeft()
-{
-    QFETCH(QSize, client);
-    QFETCH(QPoint, at);
-    platform::Form w(platform::FrameKind::Thin, client.width() * 15, client.height() * 15);
-    platform::centreOnScreen(w, w.frameKind());
-    QCOMPARE(w.frameGeometry().topLeft(), primary().topLeft() + at);
 }
 
 namespace {

@@ -39,7 +39,7 @@ private slots:
     void commandsByState_data();
     void commandsByState();
     void exitClosesWindowsInOrder();
-    void centreFormKeepsTheCornerOnScreen();
+    void centreFormDoesNotClamp();
     void accessibleNamesAndTabOrder();
     void copyPutsTheExcuseOnTheClipboard_data();
     void copyPutsTheExcuseOnTheClipboard();
@@ -413,19 +413,19 @@ void tst_main::exitClosesWindowsInOrder()
     QVERIFY(!p.excuseInfo().isVisible());
 }
 
-void tst_main::centreFormKeepsTheCornerOnScreen()
+void tst_main::centreFormDoesNotClamp()
 {
     setupLook();
-    // Wider and taller than the 800 x 800 offscreen screen: against its top and left edges, where
-    // its title bar can be reached, not half off them.
+    // Wider and taller than the 800 x 800 offscreen screen.
     platform::Form big(platform::FrameKind::Titled, 1000 * 15, 900 * 15);
     fib::CenterForm(big);
     big.show();
     QVERIFY(QTest::qWaitForWindowExposed(&big));
-    // The offscreen platform shifts a window by its fake 2-px frame once more when it is shown.
-    QVERIFY2(big.frameGeometry().left() >= 0 && big.frameGeometry().left() <= 2 && big.frameGeometry().top() >= 0 &&
-                 big.frameGeometry().top() <= 2,
-             qPrintable(QStringLiteral("the frame at %1,%2").arg(big.frameGeometry().left()).arg(big.frameGeometry().top())));
+    QVERIFY(big.frameGeometry().left() < 0);
+    QVERIFY(big.frameGeometry().top() < 0);
+    // The offscreen platform shifts a window by its fake 2-px frame once more when it is shown,
+    // so this checks only that nothing was clamped; the end-to-end suite checks exact centring.
+    QVERIFY(big.geometry().left() <= -98 && big.geometry().top() <= -48);
 }
 
 void tst_main::accessibleNamesAndTabOrder()

@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
@@ -269,9 +268,8 @@ private:
                                     w_.height() + (frame_.top() + frame_.bottom()) / ratio_) *
                              kTwipsPerPixel;
         const QSizeF screen = QSizeF(monitor_.size()) * kTwipsPerPixel;
-        // Where it cannot fit, against the monitor's top or left edge, title bar and all.
-        const float left = float(std::max(0.0, (screen.width() - outer.width()) / 2.0));
-        const float top = float(std::max(0.0, (screen.height() - outer.height()) / 2.0));
+        const float left = float((screen.width() - outer.width()) / 2.0);
+        const float top = float((screen.height() - outer.height()) / 2.0);
         move(left, top);
     }
 

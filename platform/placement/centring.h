@@ -8,9 +8,8 @@ namespace platform {
 // Moves a window, in one move, so that its outer rectangle (the frame, title bar and menu bar
 // the window manager puts around it included) is centred on the screen: left = (screen width -
 // outer width) / 2 and top = (screen height - outer height) / 2 from the screen's corner, worked
-// out in twips in floating point and passed on as single-precision twips. A window wider or taller
-// than the screen is put against its left or top edge instead, so that its title bar and its
-// top-left corner stay on the screen.
+// out in twips in floating point and passed on as single-precision twips. Nothing is clamped: a
+// window larger than the screen gets a negative left or top.
 //
 // The screen is one monitor, whole: the primary one at start; afterwards the one holding the
 // centre of the window hidden last (each command hides the window the user leaves just before it
