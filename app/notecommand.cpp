@@ -8,10 +8,12 @@
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
 #include "platform/start/appsetup.h"
+#include "platform/start/scaling.h"
 #include "windows/windows.h"
 
 #include <QApplication>
 #include <QFile>
+#include <cstdio>
 #include <memory>
 
 namespace fib {
@@ -102,6 +104,11 @@ int runNoteCommand(const cli::Options &o, char *program)
         names[i] = *name;
     }
     const int index = cli::chosenExcuse(o);
+    // The sizes the window would refuse, the note refuses as well: its page is the window's.
+    if (const QString problem = platform::impossibleScaling(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem)); // in the program's name already
+        return 1;
+    }
 
     // The page is drawn offscreen: no display is opened, whatever the session has.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -137,7 +144,7 @@ int runNoteCommand(const cli::Options &o, char *program)
         return 1;
     }
     const QString file = excuseme::pdfTarget(QFile::decodeName(o.pdf.c_str()));
-    const platform::Result saved = excuseme::writePdf(file, n.renderClient());
+    const platform::Result saved = excuseme::writePdf(file, n.renderClient(), n.pageWords());
     if (saved.ok())
         return 0;
     cli::complain(oneLine(kNoteNotSaved + QLatin1Char(' ') + file + QStringLiteral(": ") + saved.problem));

@@ -3,13 +3,19 @@
 #include "cli/options.h"
 #include "platform/start/appsetup.h"
 #include "platform/start/endsignals.h"
+#include "platform/start/scaling.h"
 
 #include <QApplication>
+#include <cstdio>
 
 namespace {
 
 int runWindows(int argc, char **argv)
 {
+    if (const QString problem = platform::impossibleScaling(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     platform::prepareApplication();
     platform::DisplayRequired display(
         "Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).");

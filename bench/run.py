@@ -366,9 +366,9 @@ def command_line_rows(a, build, session_env, t):
         out = os.path.join(tmp, "note.pdf")
         names = ["--for=Bobby Tables", "--to=Mr. Smith", "--from=jane doe", "--number=84"]
         notes = exec_to_exit({"note": ([program, "--note", "--pdf=" + out] + names, plain)}, a.prints)["note"]
-        saver = os.path.join(build, "bench", "bench_save")
-        saved = figures_of([saver, "--number", "84", "--out", out, "--saves", str(a.prints)], session_env,
-                           "Ctrl+S", 120)
+        # The window's Ctrl+S on the same names, as the save row measures it.
+        saved = figures_of([os.path.join(build, "bench", "bench_print"), "--save", tmp, "--prints", str(a.prints)],
+                           session_env, "Ctrl+S", 120)
     line, window = median(notes), saved["save_ms_median"]
     t.row("note as PDF: --note --pdf, exec to exit (median of %d)" % len(notes), ms(line), "", "", "", None)
     t.row("note as PDF: the window's Ctrl+S, draw and write (median of %d)" % saved["saves"], ms(window), "",
@@ -435,8 +435,7 @@ def main():
     watcher = os.path.join(build, "bench", "bench_firstframe")
     excuse = os.path.join(build, "bench", "bench_excuse")
     printer = os.path.join(build, "bench", "bench_print")
-    saver = os.path.join(build, "bench", "bench_save")
-    for b in (program, baseline, watcher, excuse, printer, saver):
+    for b in (program, baseline, watcher, excuse, printer):
         if not os.access(b, os.X_OK):
             sys.exit("run.py: %s is missing; build the target bench first" % b)
 
@@ -555,6 +554,15 @@ def main():
                       "<= 5100 ms", took <= 5100)
                 t.notes.append("print, server %s: peak RSS %.1f MiB; %s"
                                % (how, quiet["peak_rss_kib"] / 1024, quiet["message"]))
+            # 5. Save as PDF: the note on screen written to a file, as Ctrl+S does once its file
+            # dialog is answered; no print server takes part.
+            import tempfile
+            with tempfile.TemporaryDirectory(prefix="fib-save-") as d:
+                sv = figures_of([printer, "--save", d, "--prints", "20"], env, "saving", 120)
+            t.row("save as PDF: the note to its file (median of %d)" % sv["saves"], ms(sv["save_ms_median"]), "", "",
+                  "< 100 ms", sv["save_ms_median"] < 100)
+            t.notes.append("save as PDF: the first save raised the peak RSS by %s; the file holds %d bytes"
+                           % (mib(sv["first_save_peak_rise_kib"]), sv["file_bytes"]))
 
             # 5. The command line: the excuse on the terminal, the note as PDF.
             command_line_rows(a, build, env, t)

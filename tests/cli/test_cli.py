@@ -238,6 +238,11 @@ class CommandLineTest(unittest.TestCase):
             ])
             self.assertTrue(stat.S_ISFIFO(os.stat(fifo).st_mode))
             self.assertEqual(sorted(os.listdir(tmp)), ["fifo"], "something left behind")
+            # A scale the window would refuse, the note refuses too.
+            self.rows([
+                (["--note", "--pdf=" + os.path.join(tmp, "n.pdf")], 1, "^$",
+                 "^fibwright: QT_SCALE_FACTOR=100 is no size a screen can have; .*\n$"),
+            ], env=env(QT_SCALE_FACTOR="100"))
             # A print server that is not there: the message box's sentences, on one line.
             self.rows([
                 (["--note", "--print"], 1, "^$",
