@@ -525,6 +525,17 @@ def main():
                   acc < 1000)
             t.notes.append("print: each Hi to accepted: %s; whole Hi click median %s"
                            % (", ".join("%.0f" % v for v in pr["accepted_ms"]), ms(pr["click_ms_median"])))
+            grew = pr["rss_kib_end"] - pr["rss_kib_after_first"]
+            t.row("print: RSS after %d prints (after the first)" % pr["prints"], mib(pr["rss_kib_end"]),
+                  mib(pr["rss_kib_after_first"]), "%+.1f MiB" % (grew / 1024), "within 2 MiB", grew < 2048)
+
+            # Many failed prints in a row, each message closed: the memory they leave behind.
+            down = figures_of([printer, "--silent", "--prints", "200"],
+                              dict(env, CUPS_SERVER="/nonexistent/fibwright-bench/cups.sock"),
+                              "printing, no server", 300)
+            grew = down["rss_kib_end"] - down["rss_kib_after_first"]
+            t.row("print: RSS after 200 failures (after the first)", mib(down["rss_kib_end"]),
+                  mib(down["rss_kib_after_first"]), "%+.1f MiB" % (grew / 1024), "within 2 MiB", grew < 2048)
 
             # 4. Printing to a server that takes the connection and never answers, one that drips its
             # answer and one that sends without end: Hi to the message, and the peak memory.
@@ -533,7 +544,7 @@ def main():
                     quiet = figures_of([printer, "--silent"], dict(env, CUPS_SERVER=sock), "printing, server " + how, 120)
                 took = quiet["to_message_ms_median"]
                 t.row("print: Hi to the message, server %s (median of %d)" % (how, quiet["rounds"]), ms(took), "", "",
-                      "< 6000 ms", took < 6000)
+                      "<= 5100 ms", took <= 5100)
                 t.notes.append("print, server %s: peak RSS %.1f MiB; %s"
                                % (how, quiet["peak_rss_kib"] / 1024, quiet["message"]))
     t.notes.append("the whole run took %.0f s" % (time.monotonic() - began))
