@@ -21,6 +21,23 @@ ORCA_START = 60.0  # seconds Orca may take to be ready on a loaded machine
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(\{[^{}]*\}|[^'\n]*)$", re.M | re.S)
 # What Orca writes once it listens to the desktop's events (Orca 43, Orca 48).
 ORCA_READY = ("ORCA: Starting registry", "ORCA: Starting Atspi main event loop")
+# A process namespace of the test's own, for its user as it is (no privilege asked for); the
+# namespace's processes end with it.
+APART = ["unshare", "--user", "--map-current-user", "--pid", "--fork", "--mount-proc", "--kill-child"]
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def stop_orca(proc):
+    if proc.poll() is None:
+        os.killpg(proc.pid, signal.SIGKILL)  # Orca lingers on a TERM while its speech server is missing
+        proc.wait(timeout=10)
 
 
 class OrcaTest(SessionTest):
@@ -30,25 +47,34 @@ class OrcaTest(SessionTest):
     def setUpClass(cls):
         super().setUpClass()
         cls.bus = a11y.SessionBus(cls.x)
-        cls.orca = None
 
     @classmethod
     def tearDownClass(cls):
-        if cls.orca and cls.orca.poll() is None:
-            os.killpg(cls.orca.pid, signal.SIGKILL)  # Orca lingers on a TERM while its speech server is missing
-            cls.orca.wait(timeout=10)
         cls.bus.stop()
         super().tearDownClass()
 
-    def start_orca(self):
-        if not shutil.which("orca"):
-            self.skipTest("Orca is not installed")  # scripts/install-deps.sh --test installs it
-        home = os.path.join(self.x.dir, "orca-home")
+    def orca_env(self, home, bus):
+        """The environment of an Orca of the test's own: its own session bus, home and XDG folders,
+        and no speech server (it would start one that plays on the machine's sound card; the debug
+        file holds what it would have said)."""
+        xdg = {name: os.path.join(home, sub) for name, sub in
+               (("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
+                ("XDG_CACHE_HOME", ".cache"), ("XDG_STATE_HOME", ".local/state"))}
+        for d in xdg.values():
+            os.makedirs(d, exist_ok=True)
+        return self.x.env(HOME=home, SPEECHD_ADDRESS="unix_socket:" + os.path.join(home, "no-speechd.sock"),
+                          SPEECHD_CMD="/bin/false", **xdg, **bus.env())
+
+    def launch_orca(self, name, bus, apart=False):
+        """Starts Orca on bus, writing its debug file under the session's folder; returns (process,
+        debug file, output file). Apart, it runs in a process namespace of its own, where it sees
+        no other Orca: Orca will not start beside another of the same user, and `--replace` would
+        kill the user's own screen reader."""
+        home = os.path.join(self.x.dir, name + "-home")
         os.makedirs(home, exist_ok=True)
-        self.debug = os.path.join(self.x.dir, "orca.debug")
-        out = open(os.path.join(self.x.dir, "orca.out"), "w")
+        debug = os.path.join(self.x.dir, name + ".debug")
+        out = open(os.path.join(self.x.dir, name + ".out"), "w")
         self.addCleanup(out.close)
-        cls = type(self)
         # Orca itself, with its debug file written a line at a time: Orca leaves it block-buffered,
         # so what it said last would only reach the file with what it says next.
         line_buffered = ("import builtins, runpy, sys\n"
@@ -58,28 +84,33 @@ class OrcaTest(SessionTest):
                          "builtins.open = open\n"
                          "sys.argv = [sys.argv[2]] + sys.argv[3:]\n"
                          "runpy.run_path(sys.argv[0], run_name='__main__')\n")
-        orca = shutil.which("orca")
-        cls.orca = subprocess.Popen(["/usr/bin/python3", "-c", line_buffered, self.debug, orca, "--replace",
-                                     "--debug-file=" + self.debug],
-                                    env=self.x.env(HOME=home, **self.bus.env()), stdin=subprocess.DEVNULL,
-                                    stdout=out, stderr=subprocess.STDOUT, start_new_session=True,
-                                    preexec_fn=xsession._die_with_parent)
+        cmd = ["/usr/bin/python3", "-c", line_buffered, debug, shutil.which("orca"), "--debug-file=" + debug]
+        if apart:
+            cmd = APART + cmd
+        proc = subprocess.Popen(cmd, env=self.orca_env(home, bus), stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.STDOUT, start_new_session=True,
+                                preexec_fn=xsession._die_with_parent)
+        self.addCleanup(stop_orca, proc)
+        return proc, debug, out.name
 
+    def wait_orca(self, proc, debug, out, what):
         def ready():
-            if cls.orca.poll() is not None:
+            if proc.poll() is not None:
                 return "ended"
-            debug = self.read_debug()
-            return any(marker in debug for marker in ORCA_READY) and "ready"
-        if wait_until(ready, "Orca to start", timeout=ORCA_START) == "ended":
-            with open(out.name) as f:
-                self.skipTest("Orca cannot start here: %s" % f.read()[-500:])
+            return any(marker in read(debug) for marker in ORCA_READY) and "ready"
+        if wait_until(ready, what, timeout=ORCA_START) == "ended":
+            self.skipTest("Orca cannot start here: %s" % read(out)[-500:])
+
+    def start_orca(self):
+        if not shutil.which("orca"):
+            self.skipTest("Orca is not installed")  # scripts/install-deps.sh --test installs it
+        if subprocess.run(APART + ["true"], capture_output=True).returncode != 0:
+            self.skipTest("no process namespace of its own for the test's Orca (unshare --user --pid)")
+        self.orca, self.debug, out = self.launch_orca("orca", self.bus, apart=True)
+        self.wait_orca(self.orca, self.debug, out, "Orca to start")
 
     def read_debug(self):
-        try:
-            with open(self.debug, errors="replace") as f:
-                return f.read()
-        except OSError:
-            return ""
+        return read(self.debug)
 
     def speech(self):
         return [" ".join(m.group(1).split()) for m in SPEECH.finditer(self.read_debug())]
@@ -109,6 +140,19 @@ class OrcaTest(SessionTest):
     def excuse(self, n):
         with open(EXCUSES) as f:
             return f.read().splitlines()[n - 1]
+
+    def test_another_orca_lives_on(self):
+        """The user's own screen reader, started before the test's Orca, outlives it."""
+        if not shutil.which("orca"):
+            self.skipTest("Orca is not installed")
+        their_bus = a11y.SessionBus(self.x)
+        self.addCleanup(their_bus.stop)
+        theirs, debug, out = self.launch_orca("theirs", their_bus)
+        self.wait_orca(theirs, debug, out, "the user's Orca to start")
+        self.start_orca()
+        self.assertIsNone(theirs.poll(), "the user's Orca ended when the test's started")
+        stop_orca(self.orca)
+        self.assertIsNone(theirs.poll(), "the user's Orca ended with the test's")
 
     def test_what_orca_says(self):
         self.start_orca()
