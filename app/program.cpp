@@ -34,12 +34,16 @@ void Program::start()
         platform::announce(m, m.Label1->caption()); // what the face says, for screen readers too
         qCDebug(lcRequest, "end: excuse %d", excuses_.ExcuseIndex);
     });
-    connect(m.DBPush3, &QAbstractButton::clicked, &m, &Main::DBPush3_Click);
+    connect(m.DBPush3, &QAbstractButton::clicked, &m, [&m] {
+        m.DBPush3_Click();
+        platform::announce(m, m.aboutText()); // what the about layout shows, for screen readers too
+    });
     connect(m.DBPush4, &QAbstractButton::clicked, this, [this] { DBPush4_Click(*this); });
     connect(m.Command1, &QAbstractButton::clicked, &m, &Main::Command1_Click);
     connect(m.mnuhelp, &platform::MenuItem::clicked, this, [this] {
         qCDebug(lcRequest, "begin: help");
         mnuhelp_Click(*this);
+        platform::announce(help(), help().spokenText()); // the explanations, for screen readers too
         qCDebug(lcRequest, "end: help");
     });
     // Closing the main window through its frame ends the program, as Exit does.
@@ -67,7 +71,10 @@ frmExcuseInfo &Program::excuseInfo()
 {
     if (!excuseInfo_) {
         excuseInfo_ = std::make_unique<frmExcuseInfo>();
-        connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush1_Click(*this); });
+        connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] {
+            frmExcuseInfo_DBPush1_Click(*this);
+            platform::announce(note(), note().spokenText()); // the note as written, for screen readers too
+        });
         connect(excuseInfo_->DBPush2, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
         connect(excuseInfo_.get(), &platform::Form::closeRequested, this,
                 [this] { frmExcuseInfo_DBPush2_Click(*this); });

@@ -62,6 +62,12 @@ void Main::Command1_Click()
     setShown(Label3, false);
 }
 
+QString Main::aboutText() const
+{
+    return platform::spokenCaption(Label3->caption()) + QStringLiteral(". ") + Picture7->accessibleName() +
+           QLatin1Char('.');
+}
+
 bool Main::inHomeLayout() const
 {
     return DBPush2->isVisibleTo(this) && Label1->isVisibleTo(this) && !Command1->isVisibleTo(this);

@@ -1,6 +1,7 @@
 #include "excuseme.h"
 
 #include "main/main.h"
+#include "platform/controls/accessible.h"
 #include "windows/centerform.h"
 #include "windows/windows.h"
 
@@ -74,7 +75,7 @@ excuseme::excuseme() : FormWith(platform::FrameKind::Thin, 5610, 4500)
     setEscapeButton(DBPush2); // Escape says Bye
     // The window has no title bar; its name, and what its two small buttons do, are for screen readers.
     setAccessibleName(QStringLiteral("Excuse note"));
-    DBPush1->setAccessibleDescription(QStringLiteral("Prints the note"));
+    DBPush1->setAccessibleDescription(QStringLiteral("Prints the note (Ctrl+P)"));
     DBPush2->setAccessibleDescription(QStringLiteral("Back without printing"));
 }
 
@@ -158,8 +159,11 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
         if (!mayWrite(parent, path, real))
             continue;
         const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle});
-        if (saved.ok())
+        if (saved.ok()) {
+            // Nothing on screen says so; a screen reader's user hears it.
+            platform::announce(parent, QStringLiteral("The note was saved as %1.").arg(QDir::toNativeSeparators(real)));
             return;
+        }
         QMessageBox::warning(&parent, kTitle,
                              QStringLiteral("The note could not be saved as\n%1\n\n%2")
                                  .arg(QDir::toNativeSeparators(real), saved.problem));
@@ -175,6 +179,21 @@ QString excuseme::noteText() const
         if (const QString line = l->caption().trimmed(); !line.isEmpty())
             lines << QString(line).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString excuseme::spokenText() const
+{
+    // The words printed on the paper, each before the label that follows it on the page.
+    const std::pair<const char *, const platform::Label *> lines[] = {{"FROM THE DESK OF", lblDeskOf},
+                                                                      {"Dear", lblTo},
+                                                                      {"Please excuse", lblFrom},
+                                                                      {"", lblReason},
+                                                                      {"Sincerely Yours,", lblSincerely}};
+    QStringList words;
+    for (const auto &[printed, label] : lines)
+        words << QString::fromLatin1(printed) << platform::spokenCaption(label->caption());
+    words.removeAll(QString());
+    return words.join(QLatin1Char(' ')) + QStringLiteral(". Ctrl+P prints the note, Ctrl+S saves it as a PDF file.");
 }
 
 void excuseme::copyNote()

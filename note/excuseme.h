@@ -59,6 +59,9 @@ public:
     void copyNote();
     // The captions of the five labels in reading order, one a line, blank ones left out.
     QString noteText() const;
+    // The note as it reads, the words of the paper with the captions after them, and the keys
+    // that print it and save it.
+    QString spokenText() const;
 
 private:
     std::optional<platform::PrintResult> lastPrint_;

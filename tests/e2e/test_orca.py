@@ -15,7 +15,9 @@ import a11y
 from xsession import SessionTest, wait_until
 
 NO_PRINT_SERVER = "/nonexistent/fibwright-e2e/cups.sock"
-EXCUSES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "excuses.txt")
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+EXCUSES = os.path.join(DATA, "excuses.txt")
+LAYOUTS = os.path.join(DATA, "layouts.tsv")  # every control's caption as designed
 ORCA_START = 60.0  # seconds Orca may take to be ready on a loaded machine
 # A line may hold line breaks; after the text comes the voice, in Orca's own notation.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(\{[^{}]*\}|[^'\n]*)$", re.M | re.S)
@@ -116,11 +118,14 @@ class OrcaTest(SessionTest):
         return [" ".join(m.group(1).split()) for m in SPEECH.finditer(self.read_debug())]
 
     def say(self, what, keys, expect, since=None):
-        """Presses keys, waits until Orca has said each of expect (regular expressions, in
-        order), and returns everything it said meanwhile (since that many lines, if given)."""
+        """Presses keys (or types them, given as one string), waits until Orca has said each of
+        expect (regular expressions, in order), and returns everything it said meanwhile (since
+        that many lines, if given)."""
         if since is None:
             since = len(self.speech())
-        if keys:
+        if isinstance(keys, str):
+            self.x.type(keys)
+        elif keys:
             self.x.key(*keys)
         wanted = [re.compile(e) for e in expect]
 
@@ -164,10 +169,28 @@ class OrcaTest(SessionTest):
             for what, said in self.transcript:
                 print("  %-34s %s" % (what, " | ".join(said) or "(nothing)"), file=sys.stderr)
 
+    def layout_caption(self, window, control):
+        with open(LAYOUTS) as f:
+            for line in f:
+                cols = line.rstrip("\n").split("\t")
+                if cols[:2] == [window, control]:
+                    return " ".join(cols[11].split())
+        raise AssertionError("no %s.%s in %s" % (window, control, LAYOUTS))
+
+    def said_last(self, said, pattern, what):
+        """pattern is what Orca said last: what it says after cuts short what it is saying."""
+        self.assertTrue(said and re.search(pattern, said[-1]), "%s not said last: %r" % (what, said))
+
+    def said_once(self, said, text, what):
+        self.assertEqual(sum(line.count(text) for line in said), 1, "%s not said once: %r" % (what, said))
+
     def run_paths(self):
+        home = os.path.join(self.x.dir, "home")
+        documents = os.path.join(home, "Documents")
+        os.makedirs(documents)
         # Counted before the start: Orca may speak of Main before start_main() returns.
         before_start = len(self.speech())
-        self.start_main(CUPS_SERVER=NO_PRINT_SERVER, **self.bus.env())
+        self.start_main(CUPS_SERVER=NO_PRINT_SERVER, HOME=home, **self.bus.env())
         self.x.activate(self.main)
         # Main's name comes with its focused button, or not, as Orca sees the window's activation
         # before or after the focus.
@@ -186,27 +209,72 @@ class OrcaTest(SessionTest):
             self.assertEqual(sum(text in line for line in said), 1, "the excuse not said once: %r" % said)
             self.assertFalse([line for line in said if re.search(r" (push )?button", line)], "the focus moved: %r" % said)
 
-        self.say("Tab, About Me", ["Tab", "space"], [r"^OK (push )?button"])
-        self.say("Return on OK", ["Return"], [r"^Print Excuse (push )?button"])
+        # The dialog: each question once as its field is reached, each name once and whole.
+        self.say("Shift+Tab x2 (Print Excuse)", ["shift+Tab", "shift+Tab"], main_again)
         self.say("Print Excuse", ["space"], [r"^Excuse Information dialog", r"^This Note Excuses: text"])
-        self.say("Escape in the dialog (No)", ["Escape"], main_again)
-        self.say("Print Excuse again", ["space"], [r"^Excuse Information dialog", r"^This Note Excuses: text"])
+        questions = [self.layout_caption("frmExcuseInfo", c) for c in ("lblWhoFrom", "lblWhoTo", "lblDesk")]
+        names = ["Alice", "Bob", "Carol"]
+        for i, name in enumerate(names):
+            if i:
+                said = self.say("Tab", ["Tab"], [r"^" + re.escape(questions[i]) + " text"])
+                self.said_once(said, questions[i], "the question")
+            self.say("type " + name, name, [r"^" + name[-1] + r"$"])
+        for name, question in reversed(list(zip(names, questions))[:2]):
+            said = self.say("Shift+Tab", ["shift+Tab"], [re.escape(question) + " text", r"^" + name + " selected"])
+            self.said_once(said, question, "the question")
+            self.said_once(said, name, "the name")
         self.say("Tab x3 (Yes)", ["Tab", "Tab", "Tab"], [r"^Yes, I Want This Excuse (push )?button"])
-        self.say("Return on Yes", ["Return"], [r"^Excuse note frame", r"^Bye (push )?button"])
+
+        # The note: its window, its one button, then the whole note in reading order and its keys.
+        text = self.app_excuse()
+        note = [r"FROM THE DESK OF CAROL", r"Dear Bob,", r"Please excuse Alice,", re.escape("`%s'" % text),
+                r"Sincerely Yours, Carol", r"Ctrl\+P prints", r"Ctrl\+S saves"]
+        said = self.say("Return on Yes", ["Return"],
+                        [r"^Excuse note frame", r"^Bye (push )?button", ".*".join(note)])
+        self.said_last(said, ".*".join(note), "the note")
         self.say("Ctrl+P (Hi)", ["ctrl+p"], [r"^alert Fibwright 1\.23", r"^The note was not printed\. The print server",
                                              r"^OK (push )?button"])
-        self.say("Escape in the message", ["Escape"], main_again)
-        self.say("Alt+H (Help)", ["alt+h"], [r"^Help On Fibwright 1\.23 frame", r"^Back to Fibwright (push )?button"])
+
+        # Saved as PDF from the message: the file dialog's name whole, and where the note went.
+        self.say("Tab (Save as PDF)", ["Tab"], [r"^Save as PDF… (push )?button"])
+        said = self.say("Space (the file dialog)", ["space"], [r"Save the note as PDF dialog", r"^File name: text",
+                                                               r"^Excuse note\.pdf selected"])
+        self.assertFalse([line for line in said if "Excuse note.pd " in line], "the name cut short: %r" % said)
+        saved = os.path.join(documents, "Excuse note.pdf")
+        said = self.say("Return (save)", ["Return"], main_again + [r"The note was saved as " + re.escape(saved)])
+        self.said_last(said, r"The note was saved as " + re.escape(saved + "."), "where the note was saved")
+        self.assertTrue(os.path.exists(saved))
+
+        # Help: its return button by its caption, then each button's explanation after its name.
+        explanations = [(button, self.layout_caption("frmHelp", label)) for button, label in
+                        (("Exit", "lblExit"), ("Make Excuses", "lblReveal"), ("Print Excuse", "lblPrinter"),
+                         ("About Me", "lblAbout"))]
+        help_text = ".*".join(re.escape("The %s button: %s" % e) for e in explanations)
+        said = self.say("Alt+H (Help)", ["alt+h"], [r"^Help On Fibwright 1\.23 frame", r"^Vendor Version (push )?button",
+                                                    r"^Back to Fibwright", help_text])
+        self.said_last(said, help_text, "the help")
         self.say("Escape in the help window", ["Escape"], main_again)
-        # Through the dialog in one go: Orca 48 leaves out the note's name when the dialog it was
-        # about to present is gone already (Orca 43 says it); the note's name was heard above.
-        self.say("Print Excuse, Return on Yes", ["space", "Return"], [r"^Bye (push )?button"])
-        self.say("Escape on the note (Bye)", ["Escape"], main_again)
+
+        # About: the OK button, then the words of the about layout.
+        about = re.escape(self.layout_caption("Main", "Label3"))
+        said = self.say("Shift+Tab, About Me", ["shift+Tab", "space"], [r"^OK (push )?button", about])
+        self.said_last(said, about, "the about text")
+        self.say("Return on OK", ["Return"], main_again)
+
         # An excuse is said when it is made, never again when Main comes back.
         said = [line for _, lines in self.transcript[4:] for line in lines]
         excuses = set(self.excuse(n) for n in range(1, 101))
-        self.assertFalse([line for line in said if line.startswith("notification") or line in excuses],
+        self.assertFalse([line for line in said if line.startswith("notification " + text) or line in excuses],
                          "said again: %r" % said)
+
+        self.say("Tab (Exit)", ["Tab"], [r"^Exit (push )?button"])
+        self.x.key("space")
+        self.assertEqual(self.app.wait_exit(), 0)
+
+    def app_excuse(self):
+        """The excuse last made, as the program traced it."""
+        index = [m.group(1) for m in re.finditer(r"^fibwright\.request: end: excuse (\d+)$", self.app.log(), re.M)]
+        return self.excuse(int(index[-1]))
 
 if __name__ == "__main__":
     xsession.main("orca")
