@@ -101,6 +101,7 @@ private slots:
     void windowsSayWhatTheyShow();
     void saidAfterTheFocus();
     void textFieldReadWhole();
+    void textFieldWrittenWithinItsLimit();
     void fieldReachedByKeyFocusedFirst_data();
     void fieldReachedByKeyFocusedFirst();
 };
@@ -275,6 +276,22 @@ void tst_accessible::textFieldReadWhole()
     field.setCursorPosition(2);
     QCOMPARE(t->textAtOffset(-2, QAccessible::CharBoundary, &start, &end), QStringLiteral("i"));
     QCOMPARE(QAccessible::queryAccessibleInterface(&field)->text(QAccessible::Value), QStringLiteral("Alice"));
+}
+
+void tst_accessible::textFieldWrittenWithinItsLimit()
+{
+    // What assistive technology writes into a name field keeps to the field's 20 characters.
+    Started s;
+    fib::frmExcuseInfo &d = static_cast<fib::frmExcuseInfo &>(goTo(s.program, QStringLiteral("dialog")));
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(d.txtTo);
+    a->setText(QAccessible::Value, QStringLiteral("Bob"));
+    QCOMPARE(d.txtTo->text(), QStringLiteral("Bob"));
+    a->setText(QAccessible::Value, QString(21, QLatin1Char('x')));
+    QCOMPARE(d.txtTo->text(), QStringLiteral("Bob"));
+    a->editableTextInterface()->insertText(3, QStringLiteral("by"));
+    QCOMPARE(d.txtTo->text(), QStringLiteral("Bobby"));
+    a->editableTextInterface()->insertText(0, QString(16, QLatin1Char('x')));
+    QCOMPARE(d.txtTo->text(), QStringLiteral("Bobby"));
 }
 
 void tst_accessible::fieldReachedByKeyFocusedFirst_data()

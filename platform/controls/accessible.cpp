@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTimer>
+#include <QValidator>
 #include <QWidget>
 
 #include <mutex>
@@ -54,12 +55,15 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Value ? edit()->displayText() : QAccessibleWidget::text(t);
+        if (t == QAccessible::Value)
+            return edit()->displayText();
+        const QString text = QAccessibleWidget::text(t);
+        return text.isEmpty() && t == QAccessible::Description ? edit()->placeholderText() : text;
     }
     void setText(QAccessible::Text t, const QString &text) override
     {
-        if (t == QAccessible::Value && !edit()->isReadOnly())
-            edit()->setText(text);
+        if (t == QAccessible::Value)
+            setValue(text);
         else
             QAccessibleWidget::setText(t, text);
     }
@@ -152,10 +156,20 @@ public:
     void replaceText(int start, int end, const QString &text) override
     {
         const QString old = edit()->text();
-        edit()->setText(old.left(start) + text + old.mid(end));
+        setValue(old.left(start) + text + old.mid(end));
     }
 
 private:
+    // What assistive technology writes is held to the field's rules, as typing is.
+    void setValue(QString text)
+    {
+        int pos = 0;
+        if (edit()->isReadOnly() ||
+            (edit()->validator() && edit()->validator()->validate(text, pos) != QValidator::Acceptable))
+            return;
+        edit()->setText(text);
+    }
+
     static constexpr int kTextMargin = 2; // QLineEdit's own, between its contents and the text
     QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
     int at(int offset) const { return offset == -2 ? cursorPosition() : offset; }
