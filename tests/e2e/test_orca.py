@@ -219,11 +219,14 @@ class OrcaTest(SessionTest):
                 said = self.say("Tab", ["Tab"], [r"^" + re.escape(questions[i]) + " text"])
                 self.said_once(said, questions[i], "the question")
             self.say("type " + name, name, [r"^" + name[-1] + r"$"])
+        # Back into the filled fields; what comes late of one field would be heard with the next.
         for name, question in reversed(list(zip(names, questions))[:2]):
             said = self.say("Shift+Tab", ["shift+Tab"], [re.escape(question) + " text", r"^" + name + " selected"])
             self.said_once(said, question, "the question")
             self.said_once(said, name, "the name")
-        self.say("Tab x3 (Yes)", ["Tab", "Tab", "Tab"], [r"^Yes, I Want This Excuse (push )?button"])
+            self.assertFalse([n for n in names if n != name and any(n in line for line in said)], said)
+        said = self.say("Tab x3 (Yes)", ["Tab", "Tab", "Tab"], [r"^Yes, I Want This Excuse (push )?button"])
+        self.assertFalse([line for line in said if "Alice" in line], said)
 
         # The note: its window, its one button, then the whole note in reading order and its keys.
         text = self.app_excuse()
