@@ -24,6 +24,7 @@
 #include <QTextDocumentFragment>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -1169,6 +1170,9 @@ void tst_print::staysFlat()
         qint64 rssKiB = 0;
     };
     const auto held = [] {
+        // Qt's pool of worker threads (a large picture is converted on several) starts and ends
+        // its threads as it needs them: emptied first, it holds none.
+        QThreadPool::globalInstance()->waitForDone();
         Held h;
         for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
             h.fds << fd.symLinkTarget();
