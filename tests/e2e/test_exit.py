@@ -141,7 +141,8 @@ class ExitTest(SessionTest):
 
     def test_signal_while_the_print_helper_hangs(self):
         # The print system's client.conf a FIFO: libcups hangs in its open(), in the print helper
-        # alone; the program still ends at once on SIGTERM, and takes the helper with it.
+        # alone; the program answers pings meanwhile, still ends at once on SIGTERM, and takes the
+        # helper with it.
         home = os.path.join(self.x.dir, "fifo-home")
         os.makedirs(os.path.join(home, ".cups"), exist_ok=True)
         fifo = os.path.join(home, ".cups", "client.conf")
@@ -157,6 +158,14 @@ class ExitTest(SessionTest):
                 pids = f.read().split()
             return pids[0] if pids else None
         pid = wait_until(helper, "the print helper to start")
+        # Meanwhile the windows answer the window manager, within a second each time.
+        for _ in range(3):
+            ping_at = time.monotonic()
+            self.x.connection().ping(self.main, timeout=1.0)
+            print("a ping while the print helper hung: answered after %.3f s" % (time.monotonic() - ping_at))
+        # At the deadline the helper is ended, and the program goes on answering.
+        wait_until(lambda: helper() is None, "the print helper to be ended at the deadline", timeout=10)
+        self.x.connection().ping(self.main, timeout=1.0)
         start = time.monotonic()
         self.app.proc.send_signal(signal.SIGTERM)
         rc = self.app.wait_exit(EXIT_WATCHDOG)
