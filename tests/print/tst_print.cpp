@@ -1075,6 +1075,9 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY(!p.note().lastPrint()->ok());
     QCOMPARE(p.note().lastPrint()->jobId, 0);
     checkBackAtMain(p);
+    // Whatever brought the print down, the names typed are still there to print again.
+    QCOMPARE(p.excuseInfo().txtWhoFrom->text(), QStringLiteral("Bobby"));
+    QCOMPARE(p.excuseInfo().txtDesk->text(), QStringLiteral("jane doe"));
 
     // Watched through a QPointer: the box deletes itself once closed, at once on some Qt versions.
     const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
