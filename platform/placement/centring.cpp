@@ -96,7 +96,8 @@ public:
     }
     ~FramePlacer() override
     {
-        watch(false);
+        watching_ = awaitingMap_ = false;
+        filterEvents();
         if (desktop_)
             desktop_->forget(&w_);
     }
@@ -137,10 +138,12 @@ protected:
             desktop_->hidden(w, w->frameGeometry().center());
             leftAt_ = w->geometry();
             watch(false);
+            awaitMap(false);
             break;
         }
         case QEvent::Show:
             everShown_ = true;
+            awaitMap(onX11());
             // Shown again without being centred: where it was left. Some window managers put a
             // window they withdraw where its frame was (mutter and metacity), so that the toolkit
             // would map it a title bar higher each time.
@@ -165,8 +168,14 @@ protected:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (const std::optional<FrameLook> look = desktop_->x11.look(&w_, eventType, message))
-            seen(*look);
+        if (awaitingMap_ && desktop_->x11.isMapping(&w_, eventType, message)) {
+            awaitMap(false);
+            // Once the toolkit has handled what came before and with the mapping.
+            QMetaObject::invokeMethod(this, [this] { agreeOnPosition(); }, Qt::QueuedConnection);
+        }
+        if (watching_)
+            if (const std::optional<FrameLook> look = desktop_->x11.look(&w_, eventType, message))
+                seen(*look);
         return false;
     }
 
@@ -188,6 +197,32 @@ private:
             // Moved once the toolkit has seen this event too.
             QMetaObject::invokeMethod(this, [this, m = *m] { correct(m); }, Qt::QueuedConnection);
         }
+    }
+
+    // Qt reads a top-level window's position back from the X server as it handles the configure
+    // event of the window's move, not when the move was made. A hidden window moved here is moved
+    // on the server as it is shown, so that by the time Qt reads it back the window manager has put
+    // the window into a frame of its own that it has not placed yet, and Qt takes that frame's
+    // passing corner (0,0 or so) for the window's. A titled window is moved inside its frame once
+    // more, which puts Qt right; a frameless one keeps the wrong place until the window manager
+    // next says (seconds later, or never), and with it its accessible extents and whatever Qt
+    // places beside it. So once it is mapped, where the server has the window where it was put and
+    // Qt believes otherwise, Qt is told (moving it where it already is; the window manager confirms).
+    void agreeOnPosition()
+    {
+        QWindow *win = w_.windowHandle();
+        const std::optional<QPoint> server = desktop_->x11.corner(&w_);
+        if (!win || !server || !w_.isVisible())
+            return;
+        const QScreen *s = QGuiApplication::screenAt(w_.geometry().center());
+        const QPoint origin = (s ? s : win->screen())->geometry().topLeft(); // the same in both pixels
+        const QPointF offset = QPointF(*server - origin) / win->devicePixelRatio();
+        const QPoint at = origin + QPoint(int(std::lround(offset.x())), int(std::lround(offset.y())));
+        if (at != w_.geometry().topLeft() || win->position() == at)
+            return;
+        qCDebug(lcPlace, "told where it is: %s, at %d,%d, not %d,%d", qPrintable(w_.objectName()), at.x(), at.y(),
+                win->position().x(), win->position().y());
+        win->setPosition(at);
     }
 
     // The monitor to centre on: the one holding the centre of the window the user is leaving (the
@@ -291,11 +326,25 @@ private:
         w_.setGeometry(QRect(origin + at, w_.size()));
     }
 
+    // The native events are filtered while the frame is looked at or the mapping awaited.
     void watch(bool on)
     {
-        if (on == watching_)
-            return;
         watching_ = on;
+        filterEvents();
+    }
+
+    void awaitMap(bool on)
+    {
+        awaitingMap_ = on;
+        filterEvents();
+    }
+
+    void filterEvents()
+    {
+        const bool on = watching_ || awaitingMap_;
+        if (on == filtering_)
+            return;
+        filtering_ = on;
         if (!qApp)
             return;
         if (on)
@@ -315,7 +364,9 @@ private:
     std::optional<QMargins> lastSeen_; // on X11: the frame seen once the window was mapped, last time
     std::optional<std::chrono::steady_clock::time_point> askedAt_; // a request for the frame is out
     std::optional<QRect> leftAt_; // where it was hidden, when it has not been centred since
-    bool watching_ = false;
+    bool watching_ = false;    // for the frame once mapped
+    bool awaitingMap_ = false; // shown, and not mapped yet
+    bool filtering_ = false;
     bool correctionPending_ = false;
 };
 

@@ -104,6 +104,21 @@ class View:
         shown = [w for w in self.windows() if w[2]]
         return shown[0] if len(shown) == 1 else None
 
+    def showing_extents(self):
+        """[(name, (x, y, w, h))] of the program's shown top-level windows, on the screen, as a
+        magnifier or a screen reader's mouse review reads them."""
+        app = self.app()
+        out = []
+        for w in _children(app) if app else []:
+            try:
+                s = _states(w)
+                if s and s.contains(self.atspi.STATE_SHOWING):
+                    e = w.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+                    out.append((w.name, (e.x, e.y, e.width, e.height)))
+            except Exception:
+                continue  # gone while it was read
+        return out
+
     def find(self, pred, root=None):
         """Every object under root (the program) that pred(obj) holds for."""
         root = root or self.app()

@@ -3,21 +3,45 @@
 metacity, icewm, fluxbox, twm): the outer frame as that manager draws it is centred within a pixel,
 for Main at start and after Hi, the dialog at every Print Excuse, the note at every Yes and the
 help window when it is made; and Main, shown again without being centred (after the dialog's No
-and after the help window's return), comes back exactly where it was. Each manager runs on its own
-Xvfb; one that cannot start here is skipped with the reason.
+and after the help window's return), comes back exactly where it was. At every show, the window's
+position as the program itself knows it (its AT-SPI extents, which a magnifier, a screen reader's
+mouse review and every popup placed beside the window go by) is where the X server has it, within
+a pixel. Each manager runs on its own Xvfb; one that cannot start here is skipped with the reason.
 
     test_desktops.py PATH-TO-FIBWRIGHT [Desktop_openbox ...]
 """
+import atexit
 import os
 import socket
 import sys
 import unittest
 
 import xsession
+import a11y
 from test_windows import DIALOG_NO, DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
 from xsession import WINDOW_MANAGERS, DesktopSession, SessionTest, WindowManagerUnavailable, wait_until
 
 TITLED = ("Main", "frmExcuseInfo")  # the windows with a title bar, framed by every manager
+
+
+class _NoDisplay:
+    """What the one session bus of the test process is started beside: no X display, so that it
+    outlives each manager's X server (AT-SPI is reached through the first bus of a process only)."""
+    display = None
+
+    def env(self):
+        return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+
+_bus = None
+
+
+def session_bus():
+    global _bus
+    if _bus is None:
+        _bus = a11y.SessionBus(_NoDisplay())
+        atexit.register(_bus.stop)
+    return _bus
 
 
 class DesktopTest(SessionTest):
@@ -33,6 +57,8 @@ class DesktopTest(SessionTest):
                                    cls.monitors).start()
         except WindowManagerUnavailable as e:
             raise unittest.SkipTest("%s cannot start here: %s" % (cls.wm, e)) from None
+        cls.bus = session_bus()
+        cls.view = a11y.View(cls.bus)
 
     def start_program(self):
         """Starts the program with a print server that is not there, so that Hi fails at once and
@@ -44,7 +70,8 @@ class DesktopTest(SessionTest):
         os.makedirs(home, exist_ok=True)
         # Where the window manager may keep a click, the program's trace of each press it gets.
         presses = "qt.qpa.input.events.debug=true" if WINDOW_MANAGERS[self.wm].get("loses_clicks") else None
-        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None, QT_LOGGING_RULES=presses)
+        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None, QT_LOGGING_RULES=presses,
+                               **self.bus.env())
 
     def press(self, x, y):
         """Clicks at x, y. Where the window manager may keep a click for itself, clicks again
@@ -103,6 +130,24 @@ class DesktopTest(SessionTest):
         corrections = self.app.log()[since:].count("fibwright.place: centred again: %s," % name)
         self.assertLessEqual(corrections, 1, "%s moved %d times after it was centred" % (what, corrections))
 
+    def assert_extents(self, win, what):
+        """The program's own idea of where its one shown window (X window win) is, read through
+        AT-SPI, is where the X server has it, within a pixel (a short wait for the bus to pass it on)."""
+        want = self.x.geometry(win).rect
+        got = {"at": None}
+
+        def agrees():
+            shown = self.view.showing_extents()
+            got["at"] = shown[0][1] if len(shown) == 1 else shown
+            return len(shown) == 1 and all(abs(a - b) <= 1 for a, b in zip(got["at"], want))
+        try:
+            wait_until(agrees, "the accessible extents of %s" % what, timeout=2)
+        except xsession.Timeout:
+            pass
+        print("%s %s: accessible %s, X %s" % (self.wm, what, got["at"], want), file=sys.stderr)
+        self.assertTrue(isinstance(got["at"], tuple) and all(abs(a - b) <= 1 for a, b in zip(got["at"], want)),
+                        "%s %s: AT-SPI has it at %r, the X server at %r" % (self.wm, what, got["at"], want))
+
     def assert_icon(self, win, what):
         out = self.x.x("xprop", "-id", str(win), "-len", "16", "_NET_WM_ICON")
         self.assertIn("_NET_WM_ICON(CARDINAL)", out, "%s has no icon of its own: %s" % (what, out.strip()))
@@ -133,6 +178,7 @@ class DesktopTour(DesktopTest):
         since = 0
         main = self.start_program()
         self.assert_centred_on(main, "Main", "Main at start", since)
+        self.assert_extents(main, "Main at start")
         self.assert_icon(main, "Main")
 
         for time in ("first", "second"):
@@ -140,12 +186,14 @@ class DesktopTour(DesktopTest):
             self.click_main(PRINT_EXCUSE)
             dialog = self.next_window("frmExcuseInfo", since, main)
             self.assert_centred_on(dialog, "frmExcuseInfo", "the dialog, %s Print Excuse" % time, since)
+            self.assert_extents(dialog, "the dialog, %s Print Excuse" % time)
             self.assert_icon(dialog, "the dialog")
 
             since = self.app.mark()
             self.click(dialog, DIALOG_YES)
             note = self.next_window("excuseme", since, dialog)
             self.assert_centred_on(note, "excuseme", "the note, %s Yes" % time, since)
+            self.assert_extents(note, "the note, %s Yes" % time)
 
             since = self.app.mark()
             if time == "first":
@@ -153,14 +201,17 @@ class DesktopTour(DesktopTest):
                 self.next_window("Main", since, note)
                 self.assert_centred_on(main, "Main", "Main after Hi", since)
                 self.dismiss_message()
+                self.assert_extents(main, "Main after Hi")
             else:
                 self.click(note, NOTE_BYE)
                 self.next_window("Main", since, note)
+                self.assert_extents(main, "Main after Bye")
 
         since = self.app.mark()
         self.open_help()
         help_win = self.next_window("frmHelp", since, main)
         self.assert_centred_on(help_win, "frmHelp", "the help window at creation", since)
+        self.assert_extents(help_win, "the help window at creation")
         since = self.app.mark()
         self.click(help_win, HELP_RETURN)
         self.next_window("Main", since, help_win)
@@ -180,9 +231,11 @@ class DesktopTour(DesktopTest):
             since = self.app.mark()
             self.open_help()
             help_win = self.next_window("frmHelp", since, main)
+            self.assert_extents(help_win, "the help window, show %d" % time)
             since = self.app.mark()
             self.click(help_win, HELP_RETURN)
             self.next_window("Main", since, help_win)
+            self.assert_extents(self.main, "Main after Help %d" % time)
             steps.append(("after Help %d" % time, self.x.drawn_frame(main).rect))
         print("%s Main outer frame y: %s" % (self.wm, " | ".join("%s %d" % (what, r[1]) for what, r in steps)),
               file=sys.stderr)
