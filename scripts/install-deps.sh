@@ -17,8 +17,9 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
            valgrind xclip
            # gio launch starts the installed menu entry (tests/install)
            libglib2.0-bin
-           # the window managers tests/e2e/test_desktops.py runs the program under
-           xfwm4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
+           # the window managers tests/e2e/test_desktops.py runs the program under, and the
+           # desktop window it puts beneath xfwm4
+           xfwm4 xfdesktop4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
 # The code checks: the format check (also in the quick run) and clang-tidy.
 quick_pkgs=(clang-format-19)
 lint_pkgs=(clang-format-19 clang-tidy-19)

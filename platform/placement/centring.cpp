@@ -144,6 +144,9 @@ protected:
         case QEvent::Show:
             everShown_ = true;
             awaitMap(onX11());
+            // Shown while the program has the keyboard: in answer to the user's key or click in
+            // another of its windows, which it has just hidden.
+            activateOnMap_ = onX11() && QGuiApplication::applicationState() == Qt::ApplicationActive;
             // Shown again without being centred: where it was left. Some window managers put a
             // window they withdraw where its frame was (mutter and metacity), so that the toolkit
             // would map it a title bar higher each time.
@@ -171,7 +174,7 @@ protected:
         if (awaitingMap_ && desktop_->x11.isMapping(&w_, eventType, message)) {
             awaitMap(false);
             // Once the toolkit has handled what came before and with the mapping.
-            QMetaObject::invokeMethod(this, [this] { agreeOnPosition(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &FramePlacer::mapped, Qt::QueuedConnection);
         }
         if (watching_)
             if (const std::optional<FrameLook> look = desktop_->x11.look(&w_, eventType, message))
@@ -197,6 +200,19 @@ private:
             // Moved once the toolkit has seen this event too.
             QMetaObject::invokeMethod(this, [this, m = *m] { correct(m); }, Qt::QueuedConnection);
         }
+    }
+
+    // Once mapped. A window shown in answer to the user is activated: the window manager that
+    // sees the window the user left go may give the focus to whatever lies beneath (a desktop
+    // window, say) after it has focused this one, and with a later time than the user's key or
+    // click, which this window's user time is, so that its own focusing of this one is refused by
+    // the X server (xfwm4 with xfdesktop, about 3 shows in 100). Asked to activate it once it is
+    // mapped, the window manager does so with the latest time the program has seen.
+    void mapped()
+    {
+        agreeOnPosition();
+        if (std::exchange(activateOnMap_, false))
+            w_.activateWindow();
     }
 
     // Qt reads a top-level window's position back from the X server as it handles the configure
@@ -366,6 +382,7 @@ private:
     std::optional<QRect> leftAt_; // where it was hidden, when it has not been centred since
     bool watching_ = false;    // for the frame once mapped
     bool awaitingMap_ = false; // shown, and not mapped yet
+    bool activateOnMap_ = false;
     bool filtering_ = false;
     bool correctionPending_ = false;
 };

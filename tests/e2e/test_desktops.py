@@ -6,7 +6,10 @@ help window when it is made; and Main, shown again without being centred (after 
 and after the help window's return), comes back exactly where it was. At every show, the window's
 position as the program itself knows it (its AT-SPI extents, which a magnifier, a screen reader's
 mouse review and every popup placed beside the window go by) is where the X server has it, within
-a pixel. Each manager runs on its own Xvfb; one that cannot start here is skipped with the reason.
+a pixel. Every window shown in answer to a key takes the keyboard focus: a run of transitions by
+Space, Return, Escape and Alt+H under each manager (100 under xfwm4, which has xfdesktop's desktop
+window beneath, as in an Xfce session), each one's window holding the focus once it is on screen.
+Each manager runs on its own Xvfb; one that cannot start here is skipped with the reason.
 
     test_desktops.py PATH-TO-FIBWRIGHT [Desktop_openbox ...]
 """
@@ -14,6 +17,7 @@ import atexit
 import os
 import socket
 import sys
+import time
 import unittest
 
 import xsession
@@ -52,13 +56,15 @@ class DesktopTest(SessionTest):
 
     @classmethod
     def setUpClass(cls):
+        # The bus first: what the session starts (the window manager, the desktop window) is on it
+        # too, rather than on one it would launch of its own and announce on the X display.
+        cls.bus = session_bus()
+        cls.view = a11y.View(cls.bus)
         try:
             cls.x = DesktopSession(cls.shots_dir, "%s-%s" % (cls.prefix, cls.wm), cls.wm, cls.screen,
                                    cls.monitors).start()
         except WindowManagerUnavailable as e:
             raise unittest.SkipTest("%s cannot start here: %s" % (cls.wm, e)) from None
-        cls.bus = session_bus()
-        cls.view = a11y.View(cls.bus)
 
     def start_program(self):
         """Starts the program with a print server that is not there, so that Hi fails at once and
@@ -92,9 +98,9 @@ class DesktopTest(SessionTest):
     def click(self, win, control):
         self.press(*self.x.control_point(win, *control))
 
-    def next_window(self, name, since, leaving):
+    def next_window(self, name, since, leaving, focus=True):
         """The program's window `name` once it is on screen in place of `leaving` (Main may have a
-        message box over it), framed and drawn."""
+        message box over it), framed and drawn, and with focus, holding the keyboard focus."""
         def shown():
             wins = self.x.visible(self.app.pid)
             if leaving in wins:
@@ -105,7 +111,12 @@ class DesktopTest(SessionTest):
         win = wait_until(shown, "%s in place of window %d" % (name, leaving))
         if name in TITLED:
             wait_until(lambda: self.x.frame(win) != win, "%s to be framed" % name)
-        return self.painted(win, name, since)
+        self.painted(win, name, since)
+        if focus and (name != "Main" or self.x.visible(self.app.pid) == [win]):  # not under a message box
+            # Shown in answer to the user's click or key, it has the keyboard.
+            wait_until(lambda: self.x.focused() == win, "%s to have the keyboard focus (it is on %s)" % (
+                name, self.x.focused()), timeout=3, interval=0.02)
+        return win
 
     def assert_centred_on(self, win, name, what, since, monitor=None):
         """The outer frame of win (window `name`) ends up centred on monitor (x, y, w, h; the
@@ -215,6 +226,61 @@ class DesktopTour(DesktopTest):
         since = self.app.mark()
         self.click(help_win, HELP_RETURN)
         self.next_window("Main", since, help_win)
+
+    # The windows shown by keys alone, round and round: (key, the window it shows), starting on
+    # Main with the focus on Print Excuse. Before Return on the dialog the focus is tabbed to Yes.
+    KEY_ROUND = [("space", "frmExcuseInfo"), ("Escape", "Main"), ("alt+h", "frmHelp"), ("Return", "Main"),
+                 ("alt+h", "frmHelp"), ("Escape", "Main"), ("Return", "frmExcuseInfo"), ("Return", "excuseme"),
+                 ("Escape", "Main"), ("space", "frmExcuseInfo"), ("Return", "excuseme"), ("Return", "Main"),
+                 ("alt+h", "frmHelp"), ("space", "Main")]
+    YES = ("push button", "Yes, I Want This Excuse")
+
+    def test_focus_by_keys(self):
+        transitions = 100 if WINDOW_MANAGERS[self.wm].get("desktop") else 28
+        main = self.start_program()
+        self.give_focus(main)
+        self.view.wait_focus("push button", "Print Excuse", "at start")
+        current, lost, waits = main, [], []
+        for i in range(transitions):
+            key, name = self.KEY_ROUND[i % len(self.KEY_ROUND)]
+            if name == "excuseme":
+                self.tab_to_yes()
+            since = self.app.mark()
+            pressed = time.monotonic()
+            self.x.key(key)
+            win = self.next_window(name, since, current, focus=False)
+            try:
+                wait_until(lambda: self.x.focused() == win, "the focus", timeout=3, interval=0.02)
+                waits.append(time.monotonic() - pressed)
+            except xsession.Timeout:
+                lost.append("%d: %s -> %s, the focus on %s" % (i + 1, key, name, self.x.focused()))
+                self.give_focus(win)
+            current = win
+        desktop = " with its desktop window beneath" if self.x.desktop_window else ""
+        waits.sort()
+        print("%s%s: %d transitions by key, %d without the focus; key to focus median %.0f ms, worst %.0f ms" % (
+            self.wm, desktop, transitions, len(lost), 1000 * waits[len(waits) // 2] if waits else 0,
+            1000 * waits[-1] if waits else 0), file=sys.stderr)
+        self.assertEqual(lost, [], "windows shown without the keyboard focus under %s%s" % (self.wm, desktop))
+
+    def give_focus(self, win):
+        """Gives win the keyboard, as the user would: through the window manager where it takes
+        requests to activate a window (EWMH), else directly (twm)."""
+        if "_NET_ACTIVE_WINDOW" in self.x.x("xprop", "-root", "_NET_SUPPORTED", check=False) or "":
+            self.x.activate(win)
+        else:
+            self.x.x("xdotool", "windowfocus", "--sync", str(win))
+
+    def tab_to_yes(self):
+        """Tabs through the dialog until its Yes button has the focus (where the dialog keeps it
+        from the last time, at once)."""
+        for _ in range(5):
+            focused = wait_until(self.view.focused, "a focus in the dialog")
+            if focused == self.YES:
+                return
+            self.x.key("Tab")
+            wait_until(lambda: self.view.focused() != focused, "the focus to move on from %r" % (focused,))
+        self.view.wait_focus(*self.YES, "in the dialog")
 
     def test_main_stays_put(self):
         main = self.start_program()
