@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The program on a Wayland desktop without XWayland: weston's headless compositor, no DISPLAY.
 Nothing can send it keys or clicks there, so it is driven as a screen reader's user drives it,
-through AT-SPI; every window is shown in turn and Exit ends it. The compositor places the
-windows: the program does not try to."""
+through AT-SPI; every window is shown in turn, alone and at its own size, and Exit ends it. The
+compositor places the windows: the program does not try to."""
 import os
 import shutil
 import signal
@@ -84,6 +84,20 @@ class WaylandTest(unittest.TestCase):
         wait_until(lambda: (self.view.showing_window() or ("",))[0] == name,
                    "%s: %r alone on screen; AT-SPI shows %r" % (what, name, self.view.windows()))
 
+    def assert_size(self, name, what):
+        """The one shown window has the size of window `name` (its client area and the frame it
+        draws itself; Main also holds its menu bar, above its client area)."""
+        client_w, client_h = xsession.WINDOWS[name]["client"]
+        border = xsession.WINDOWS[name]["border"]
+        shown = self.view.showing_extents()
+        self.assertEqual(len(shown), 1, "%s: %r" % (what, shown))
+        w, h = shown[0][1][2:]
+        self.assertEqual(w, client_w + 2 * border, "%s: width of %r" % (what, shown))
+        if name == "Main":
+            self.assertGreater(h, client_h, "%s: height of %r" % (what, shown))
+        else:
+            self.assertEqual(h, client_h + 2 * border, "%s: height of %r" % (what, shown))
+
     def first_frame(self, name, since):
         wait_until(lambda: ("fibwright.paint: first frame: %s\n" % name) in self.log()[since:],
                    "the first frame of %s" % name)
@@ -127,6 +141,8 @@ class WaylandTest(unittest.TestCase):
                     self.window(shown, button)
                 if frame:
                     self.first_frame(frame, since)
+                if shown:
+                    self.assert_size(frame or "Main", button)
             wait_until(lambda: any(role == "alert" and on for _, role, on in v.windows()),
                        "the message of the failed print: %r" % (v.windows(),))
             v.press("OK")
