@@ -308,6 +308,12 @@ class DesktopTour(DesktopTest):
         for what, rect in steps[1:]:
             self.assertEqual(rect, steps[0][1], "Main %s is not where it was at start" % what)
 
+        # Moved by another client through the window manager, as a pager or the user moves it.
+        before = self.x.geometry(main).rect
+        self.x.x("xdotool", "windowmove", str(main), "30", "40")
+        wait_until(lambda: self.x.geometry(main).rect != before, "Main to move")
+        self.assert_extents(main, "Main moved by the window manager")
+
 
 # One class a window manager, so that each can be run (and skipped) on its own.
 for _wm in WINDOW_MANAGERS:
