@@ -29,8 +29,8 @@ public:
     // What the Make Excuses request keeps from one request to the next.
     const ExcuseTable &excuses() const { return excuses_; }
 
-    // Exit: destroys the main window, then the help window if there is one, then ends the program.
-    void DBPush1_Click();
+    // The help window where it has been created, else null.
+    frmHelp *createdHelp() const { return help_.get(); }
 
 signals:
     void windowCreated(const QString &name);
@@ -38,6 +38,12 @@ signals:
 private:
     // Gives a new window its name and announces it.
     void named(QWidget &window, const QString &name);
+    // Runs `handler` with the program each time `sender` emits `signal`.
+    template <typename Sender, typename Signal, typename Handler>
+    void on(Sender *sender, Signal signal, Handler handler)
+    {
+        connect(sender, signal, this, [this, handler] { handler(*this); });
+    }
 
     std::unique_ptr<Main> main_;
     std::unique_ptr<frmHelp> help_;
@@ -45,5 +51,11 @@ private:
     std::unique_ptr<excuseme> note_;
     ExcuseTable excuses_;
 };
+
+// Exit, a button of Main (the rest of Main's handlers: main/main.h). The one handler that takes the
+// program: it ends it.
+namespace Main_handlers {
+void DBPush1_Click(Program &p);
+} // namespace Main_handlers
 
 } // namespace fib

@@ -27,6 +27,6 @@ int main(int argc, char **argv)
     fib::Program program;
     program.start();
     // Asked to end from outside, the program leaves as it does on Exit.
-    platform::onEndSignals([&program] { program.DBPush1_Click(); });
+    platform::onEndSignals([&program] { fib::Main_handlers::DBPush1_Click(program); });
     return QApplication::exec();
 }

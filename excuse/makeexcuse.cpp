@@ -1,17 +1,19 @@
+// Main's Make Excuses, with the talking face.
 #include "makeexcuse.h"
 
 #include "excuses.h"
 #include "main/main.h"
+#include "windows/windows.h"
 
 namespace fib {
 
-void DBPush2_Click(Main &m, ExcuseTable &t)
+void Main_handlers::DBPush2_Click(Windows &w, ExcuseTable &t)
 {
     sizeExcuses(t.Excuses);
     t.ExcuseIndex = pickExcuseIndex();
-    TalkAnimation(m);
+    TalkAnimation(w.main());
     fillExcuses(t.Excuses);
-    m.Label1->setCaption(t.Excuses[t.ExcuseIndex]);
+    w.main().Label1->setCaption(t.Excuses[t.ExcuseIndex]);
 }
 
 void TalkAnimation(Main &m)

@@ -3,6 +3,7 @@
 
 namespace fib {
 class Main;
+class Windows;
 
 // The working state of the Make Excuses request: the excuse table and the index picked. The
 // request sizes and fills the table anew each time; it lives from one request to the next.
@@ -11,8 +12,12 @@ struct ExcuseTable {
     int ExcuseIndex = 0;
 };
 
-// The Make Excuses request: the face talks, then a new excuse stands in the balloon.
-void DBPush2_Click(Main &m, ExcuseTable &t);
+// Make Excuses, a button of Main: the face talks, then a new excuse stands in the balloon. The
+// one handler with state of its own, the table, which the program keeps between requests.
+namespace Main_handlers {
+void DBPush2_Click(Windows &w, ExcuseTable &t);
+} // namespace Main_handlers
+
 // Busy layout, ten frames of the talking face, the balloon again, home layout.
 void TalkAnimation(Main &m);
 
