@@ -24,8 +24,8 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
 quick_pkgs=(clang-format-19)
 lint_pkgs=(clang-format-19 clang-tidy-19)
 # Keyboard, screen-reader and Wayland users: the screen reader tests/e2e/test_orca.py runs, and the
-# compositor and Qt plugin of tests/e2e/test_wayland.py.
-test_pkgs+=(orca weston qt6-wayland)
+# compositor, its X server and Qt plugin of tests/e2e/test_wayland.py.
+test_pkgs+=(orca weston xwayland qt6-wayland)
 # CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian checks the package.
 package_pkgs=(dpkg-dev file lintian)
 

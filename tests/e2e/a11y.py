@@ -4,8 +4,11 @@ started as a desktop starts it) and the AT-SPI view of the program, as a screen 
 Import this module before pyatspi is imported anywhere: pyatspi connects to the bus named in the
 environment when it is first imported.
 """
+import atexit
 import os
+import shutil
 import subprocess
+import tempfile
 
 import xsession
 from xsession import wait_until
@@ -30,6 +33,36 @@ class SessionBus:
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(timeout=10)
+
+
+class _NoDisplay:
+    """What the one session bus of a test process is started beside: no display, so that it
+    outlives each session's X server or compositor, and a runtime folder of its own, where the
+    accessibility bus launcher puts its socket (without a display, under a name that every other
+    such bus on the machine would also take)."""
+    display = None
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="fib-a11y-")
+        atexit.register(shutil.rmtree, self.runtime, ignore_errors=True)
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        return env
+
+
+_process_bus = None
+
+
+def process_bus():
+    """The session bus of the whole test process, for a test file whose classes each start a
+    session of their own (AT-SPI is reached through the first bus of a process only)."""
+    global _process_bus
+    if _process_bus is None:
+        _process_bus = SessionBus(_NoDisplay())
+        atexit.register(_process_bus.stop)
+    return _process_bus
 
 
 _pyatspi = None

@@ -13,7 +13,6 @@ Each manager runs on its own Xvfb; one that cannot start here is skipped with th
 
     test_desktops.py PATH-TO-FIBWRIGHT [Desktop_openbox ...]
 """
-import atexit
 import os
 import socket
 import sys
@@ -28,25 +27,6 @@ from xsession import WINDOW_MANAGERS, DesktopSession, SessionTest, WindowManager
 TITLED = ("Main", "frmExcuseInfo")  # the windows with a title bar, framed by every manager
 
 
-class _NoDisplay:
-    """What the one session bus of the test process is started beside: no X display, so that it
-    outlives each manager's X server (AT-SPI is reached through the first bus of a process only)."""
-    display = None
-
-    def env(self):
-        return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-
-
-_bus = None
-
-
-def session_bus():
-    global _bus
-    if _bus is None:
-        _bus = a11y.SessionBus(_NoDisplay())
-        atexit.register(_bus.stop)
-    return _bus
-
 
 class DesktopTest(SessionTest):
     """The program under one window manager, on the monitors given (one 640 x 480 screen if none)."""
@@ -58,7 +38,7 @@ class DesktopTest(SessionTest):
     def setUpClass(cls):
         # The bus first: what the session starts (the window manager, the desktop window) is on it
         # too, rather than on one it would launch of its own and announce on the X display.
-        cls.bus = session_bus()
+        cls.bus = a11y.process_bus()
         cls.view = a11y.View(cls.bus)
         try:
             cls.x = DesktopSession(cls.shots_dir, "%s-%s" % (cls.prefix, cls.wm), cls.wm, cls.screen,

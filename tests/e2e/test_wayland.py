@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""The program on a Wayland desktop without XWayland: weston's headless compositor, no DISPLAY.
-Nothing can send it keys or clicks there, so it is driven as a screen reader's user drives it,
-through AT-SPI; every window is shown in turn, alone and at its own size, and Exit ends it. The
-compositor places the windows: the program does not try to."""
+"""The program on a Wayland desktop: weston's headless compositor, natively (no DISPLAY) and
+through weston's XWayland. Nothing can send it keys or clicks there, so it is driven as a screen
+reader's user drives it, through AT-SPI; every window is shown in turn, alone and at its own size,
+and Exit ends it. The compositor places the windows (weston's X window manager too): natively the
+program does not try to."""
+import re
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -19,11 +22,13 @@ NO_PRINT_SERVER = "/nonexistent/fibwright-e2e/cups.sock"
 
 class WaylandSession:
     """weston with its headless backend on a socket of its own; env() is a client's environment,
-    with no X display in it."""
+    with no X display in it, or with xwayland, with the display of weston's XWayland as well."""
 
-    def __init__(self):
+    def __init__(self, xwayland=False):
         self.dir = None
         self.weston = None
+        self.xwayland = xwayland
+        self.x_display = None
 
     def start(self):
         self.dir = tempfile.mkdtemp(prefix="fib-wayland-")
@@ -32,7 +37,7 @@ class WaylandSession:
         self.socket = "fib-wayland-%d" % os.getpid()
         with open(os.path.join(self.dir, "weston.log"), "w") as log:
             self.weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=" + self.socket,
-                                            "--idle-time=0"],
+                                            "--idle-time=0"] + (["--xwayland"] if self.xwayland else []),
                                            env=self.env(), stdin=subprocess.DEVNULL, stdout=log,
                                            stderr=subprocess.STDOUT, start_new_session=True,
                                            preexec_fn=xsession._die_with_parent)
@@ -41,6 +46,12 @@ class WaylandSession:
         if self.weston.poll() is not None:
             with open(log.name) as f:
                 raise AssertionError("weston ended: %s" % f.read()[-1000:])
+        if self.xwayland:
+            def display():
+                with open(log.name, errors="replace") as f:
+                    m = re.search(r"xserver listening on display (:\d+)", f.read())
+                return m and m.group(1)
+            self.x_display = wait_until(display, "the display of weston's XWayland")
         return self
 
     def env(self, **extra):
@@ -49,7 +60,8 @@ class WaylandSession:
             # Under the leak checker: what Qt's Wayland client leaves at the end is found by the
             # library it comes from, which a fast unwind through the system libraries loses.
             env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
-        env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket if self.weston else "", **extra)
+        env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket if self.weston else "",
+                   DISPLAY=self.x_display or "", **extra)
         return {k: v for k, v in env.items() if v != ""}
 
     def stop(self):
@@ -65,19 +77,19 @@ class WaylandSession:
 
 
 class WaylandTest(unittest.TestCase):
+    xwayland = False
 
     @classmethod
     def setUpClass(cls):
-        if not shutil.which("weston"):
-            raise unittest.SkipTest("weston is not installed")  # scripts/install-deps.sh --test installs it
-        cls.wl = WaylandSession().start()
-        cls.wl.display = None  # for the AT-SPI client: no X display either
-        cls.bus = a11y.SessionBus(cls.wl)
+        for tool in ("weston",) + (("Xwayland",) if cls.xwayland else ()):
+            if not shutil.which(tool):
+                raise unittest.SkipTest("%s is not installed" % tool)  # scripts/install-deps.sh --test installs it
+        cls.bus = a11y.process_bus()
         cls.view = a11y.View(cls.bus)
+        cls.wl = WaylandSession(cls.xwayland).start()
 
     @classmethod
     def tearDownClass(cls):
-        cls.bus.stop()
         cls.wl.stop()
 
     def window(self, name, what):
@@ -106,7 +118,7 @@ class WaylandTest(unittest.TestCase):
         with open(self.log_path, errors="replace") as f:
             return f.read()
 
-    def test_every_window_natively(self):
+    def test_every_window(self):
         self.log_path = os.path.join(self.wl.dir, "program.log")
         with open(self.log_path, "w") as log:
             proc = subprocess.Popen([xsession.SessionTest.binary],
@@ -119,6 +131,7 @@ class WaylandTest(unittest.TestCase):
             self.window("Fibwright 1.23", "start")
             self.first_frame("Main", 0)
             v = self.view
+            places = ["%d,%d at start" % v.showing_extents()[0][1][:2]]
             steps = [
                 ("Make Excuses", "Fibwright 1.23", None),
                 ("About Me", "Fibwright 1.23", None),
@@ -143,6 +156,8 @@ class WaylandTest(unittest.TestCase):
                     self.first_frame(frame, since)
                 if shown:
                     self.assert_size(frame or "Main", button)
+                if frame == "Main":
+                    places.append("%d,%d after %s" % (v.showing_extents()[0][1][:2] + (button,)))
             wait_until(lambda: any(role == "alert" and on for _, role, on in v.windows()),
                        "the message of the failed print: %r" % (v.windows(),))
             v.press("OK")
@@ -150,14 +165,25 @@ class WaylandTest(unittest.TestCase):
             self.assertIn("fibwright.request: end: excuse", self.log())
             v.press("Exit")
             self.assertEqual(proc.wait(timeout=xsession.WATCHDOG), 0, self.log())
-            # The compositor placed every window; the program placed none of them. X11 was tried
-            # first, and is not talked of.
-            self.assertNotIn("fibwright.place:", self.log())
-            self.assertNotIn("qt.qpa", self.log())
+            if self.xwayland:
+                # On X11, through XWayland: the program asked for its windows' places, and weston's
+                # window manager put them where it chose.
+                self.assertIn("fibwright.place: centred: Main", self.log())
+                print("weston's XWayland: Main at %s" % " | ".join(places), file=sys.stderr)
+            else:
+                # The compositor placed every window; the program placed none of them. X11 was
+                # tried first, and is not talked of.
+                self.assertNotIn("fibwright.place:", self.log())
+                self.assertNotIn("qt.qpa", self.log())
         finally:
             if proc.poll() is None:
                 proc.kill()
                 proc.wait(timeout=10)
+
+
+class XWaylandTest(WaylandTest):
+    """The same under weston's XWayland, whose window manager places every X window itself."""
+    xwayland = True
 
 
 if __name__ == "__main__":
