@@ -206,7 +206,7 @@ private:
     // sees the window the user left go may give the focus to whatever lies beneath (a desktop
     // window, say) after it has focused this one, and with a later time than the user's key or
     // click, which this window's user time is, so that its own focusing of this one is refused by
-    // the X server (xfwm4 with xfdesktop, about 3 shows in 100). Asked to activate it once it is
+    // the X server (xfwm4 with xfdesktop: 2 to 6 shows in 100). Asked to activate it once it is
     // mapped, the window manager does so with the latest time the program has seen.
     void mapped()
     {
@@ -222,7 +222,9 @@ private:
     // passing corner (0,0 or so) for the window's. A titled window is moved inside its frame once
     // more, which puts Qt right; a frameless one keeps the wrong place until the window manager
     // next says (seconds later, or never), and with it its accessible extents and whatever Qt
-    // places beside it. So once it is mapped, where the server has the window where it was put and
+    // places beside it. Which of the two Qt reads turns on how long the window's earlier events
+    // take to handle (a round trip more for each of its property changes, and openbox has placed
+    // the frame by then), so it is not left to that. So once it is mapped, where the server has the window where it was put and
     // Qt believes otherwise, Qt is told (moving it where it already is; the window manager confirms).
     void agreeOnPosition()
     {
