@@ -377,12 +377,12 @@ private:
     bool everShown_;
     QRect monitor_;
     qreal ratio_ = 1;
-    QMargins frame_;                   // the frame the window was last placed by
-    bool confirmed_ = true;            // elsewhere than X11: that frame is the one the toolkit knows
+    QMargins frame_; // the frame the window was last placed by
+    bool confirmed_ = true; // elsewhere than X11: that frame is the one the toolkit knows
     std::optional<QMargins> lastSeen_; // on X11: the frame seen once the window was mapped, last time
     std::optional<std::chrono::steady_clock::time_point> askedAt_; // a request for the frame is out
     std::optional<QRect> leftAt_; // where it was hidden, when it has not been centred since
-    bool watching_ = false;    // for the frame once mapped
+    bool watching_ = false; // for the frame once mapped
     bool awaitingMap_ = false; // shown, and not mapped yet
     bool activateOnMap_ = false;
     bool filtering_ = false;
