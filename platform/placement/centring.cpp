@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -207,13 +208,27 @@ private:
     // window, say) after it has focused this one, and with a later time than the user's key or
     // click, which this window's user time is, so that its own focusing of this one is refused by
     // the X server (xfwm4 with xfdesktop: 2 to 6 shows in 100). Asked to activate it once it is
-    // mapped, the window manager does so with the latest time the program has seen.
+    // mapped, the window manager does so with the latest time the program has seen. Where it
+    // gives the focus elsewhere all the same (it saw the other window go only after that request),
+    // the program has no window with the focus a moment later: then it asks once more, with a time
+    // later than the window manager's own move.
     void mapped()
     {
         agreeOnPosition();
-        if (std::exchange(activateOnMap_, false))
+        if (!std::exchange(activateOnMap_, false))
+            return;
+        w_.activateWindow();
+        QTimer::singleShot(kFocusRecheck, this, [this] {
+            if (!w_.isVisible() || QGuiApplication::focusWindow())
+                return;
+            qCDebug(lcPlace, "activated again: %s, the keyboard went elsewhere", qPrintable(w_.objectName()));
             w_.activateWindow();
+        });
     }
+
+    // Long enough for a window manager to have given the focus and the program to have heard of
+    // it (some 70 ms from the key here), short enough that the user has not gone on since.
+    static constexpr std::chrono::milliseconds kFocusRecheck{300};
 
     // Qt reads a top-level window's position back from the X server as it handles the configure
     // event of the window's move, not when the move was made. A hidden window moved here is moved
