@@ -7,10 +7,12 @@
 namespace fib {
 
 namespace {
-constexpr const char *kHelp = "Usage: fibwright [--help | --version]\n"
+constexpr const char *kHelp = "Usage: fibwright [--speak | --help | --version]\n"
                               "An excuse generator: a cartoon face with a speech balloon says one of 100 excuses,\n"
                               "which can be printed as a note. It takes no other options and no arguments.\n"
                               "\n"
+                              "  --speak    say each excuse aloud, the face talking while it is heard (with a\n"
+                              "             screen reader running, the reader says it and the face only talks)\n"
                               "  --help     show this help and exit\n"
                               "  --version  show the version and exit\n"
                               "\n"
@@ -30,7 +32,11 @@ int answer(const char *text)
 std::optional<int> answerCommandLine(int argc, const char *const *argv)
 {
     bool help = false;
+    bool answered = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--speak") == 0)
+            continue;
+        answered = true;
         if (std::strcmp(argv[i], "--help") == 0) {
             help = true;
         } else if (std::strcmp(argv[i], "--version") != 0) {
@@ -39,9 +45,18 @@ std::optional<int> answerCommandLine(int argc, const char *const *argv)
             return 2;
         }
     }
-    if (argc <= 1)
+    if (!answered)
         return std::nullopt;
     return answer(help ? kHelp : "fibwright " FIB_VERSION "\n");
+}
+
+bool speakRequested(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--speak") == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace fib

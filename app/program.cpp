@@ -7,12 +7,13 @@
 #include "platform/controls/accessible.h"
 #include "platform/controls/picture.h"
 #include "platform/core/trace.h"
+#include "platform/speech/speaker.h"
 
 #include <QApplication>
 
 namespace fib {
 
-Program::Program() = default;
+Program::Program(bool speak) : voice_(speak ? std::make_unique<platform::speech::Speaker>() : nullptr) {}
 Program::~Program() = default;
 
 void Program::named(QWidget &window, const QString &name)
@@ -29,8 +30,15 @@ void Program::start()
     Main &m = *main_;
     connect(m.DBPush1, &QAbstractButton::clicked, this, &Program::DBPush1_Click);
     connect(m.DBPush2, &QAbstractButton::clicked, this, [this, &m] {
+        // The window system's events go on while the face speaks: no second request meanwhile.
+        if (talking_)
+            return;
         qCDebug(lcRequest, "begin: excuse");
-        DBPush2_Click(m, excuses_);
+        talking_ = true;
+        DBPush2_Click(m, excuses_, voice_.get());
+        talking_ = false;
+        if (exitWhenDone_)
+            return DBPush1_Click();
         platform::announce(m, m.Label1->caption()); // what the face says, for screen readers too
         qCDebug(lcRequest, "end: excuse %d", excuses_.ExcuseIndex);
     });
@@ -90,6 +98,11 @@ excuseme &Program::note()
 
 void Program::DBPush1_Click()
 {
+    if (talking_ && voice_) {
+        voice_->stop();
+        exitWhenDone_ = true;
+        return;
+    }
     main_->destroyWindow();
     if (help_)
         help_->destroyWindow();

@@ -6,6 +6,10 @@
 #include <QWidget>
 #include <memory>
 
+namespace platform::speech {
+class Speaker;
+}
+
 namespace fib {
 
 // The program: owns the four windows, creates each on first use (that is when its load handler
@@ -13,7 +17,8 @@ namespace fib {
 class Program : public QObject, public Windows {
     Q_OBJECT
 public:
-    Program();
+    // With speak, Make Excuses says the excuse aloud.
+    explicit Program(bool speak = false);
     ~Program() override;
 
     // Sets the program's icon, creates the main window, runs its load handler and shows it.
@@ -30,6 +35,7 @@ public:
     const ExcuseTable &excuses() const { return excuses_; }
 
     // Exit: destroys the main window, then the help window if there is one, then ends the program.
+    // While the face speaks, the speech ends at once and the program ends as the request returns.
     void DBPush1_Click();
 
 signals:
@@ -44,6 +50,9 @@ private:
     std::unique_ptr<frmExcuseInfo> excuseInfo_;
     std::unique_ptr<excuseme> note_;
     ExcuseTable excuses_;
+    std::unique_ptr<platform::speech::Speaker> voice_;
+    bool talking_ = false;
+    bool exitWhenDone_ = false;
 };
 
 } // namespace fib

@@ -22,7 +22,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(FIB_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("fibwright"));
     platform::setupApplication(app);
-    fib::Program program;
+    fib::Program program(fib::speakRequested(argc, argv));
     program.start();
     // Asked to end from outside, the program leaves as it does on Exit.
     platform::onEndSignals([&program] { program.DBPush1_Click(); });

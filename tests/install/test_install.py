@@ -32,6 +32,7 @@ ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
+SPEECH_MODULE = "lib/fibwright/fibwright-speech.so"
 
 
 def icon_path(size):
@@ -62,7 +63,7 @@ class InstallTest(unittest.TestCase):
         return os.path.join(self.prefix, rel)
 
     def test_layout(self):
-        for rel in ["bin/fibwright", DESKTOP, METAINFO, MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
+        for rel in ["bin/fibwright", SPEECH_MODULE, DESKTOP, METAINFO, MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
             with self.subTest(rel):
                 self.assertTrue(os.path.isfile(self.path(rel)), rel + " is not installed")
         self.assertTrue(os.access(self.path("bin/fibwright"), os.X_OK), "bin/fibwright is not executable")
@@ -77,6 +78,11 @@ class InstallTest(unittest.TestCase):
         group = entry["Desktop Entry"]
         self.assertEqual(group["Name"], "Fibwright")
         self.assertEqual(group["Icon"] + ".png", os.path.basename(icon_path(32)))
+        # The second way in from the menu: the same program, speaking.
+        self.assertEqual(group["Actions"], "speaking;")
+        speaking = entry["Desktop Action speaking"]
+        self.assertEqual(speaking["Name"], "Fibwright (speaking)")
+        self.assertEqual(speaking["Exec"], group["Exec"] + " --speak")
 
     def test_menu_entry_starts_the_program(self):
         """The desktop's own launcher, with root's PATH (no games or prefix folder on it) and no
@@ -126,7 +132,8 @@ class InstallTest(unittest.TestCase):
         # What the user can do beyond the buttons, and how the scale is chosen, looked for in the
         # page's text run together (it is formatted without hyphenation).
         text = re.sub(r"\s+", " ", r.stdout)
-        for words in ["--help", "--version", "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
+        for words in ["--speak", "the reader says each excuse and the program only moves the face",
+                      "--help", "--version", "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
                       "120 DPI stays at 1x", "144 and 192 DPI give 2x", "QT_SCALE_FACTOR_ROUNDING_POLICY"]:
             self.assertIn(words, text)
         r = subprocess.run(["lexgrog", self.path(MANPAGE)], capture_output=True, text=True)
@@ -170,12 +177,14 @@ class InstallTest(unittest.TestCase):
         """Answered without a display: --help and --version on standard output with status 0;
         anything else, Qt's own options too, refused on standard error with status 2, and nothing
         on standard output."""
-        usage = r"^Usage: fibwright \[--help \| --version\]\n(.*\n)*  --version .*\n"
+        usage = r"^Usage: fibwright \[--speak \| --help \| --version\]\n(.*\n)*  --speak .*\n(.*\n)*.*screen reader.*\n(.*\n)*  --version .*\n"
         refused = r"^fibwright: %s '%s'\nTry 'fibwright --help' for more information\.\n$"
         cases = [
             (["--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
             (["--help"], 0, usage, "^$"),
             (["--version", "--help"], 0, usage, "^$"),
+            (["--speak", "--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
+            (["--speak", "--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
             (["--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
             (["-h"], 2, "^$", refused % ("unknown option", "-h")),
             (["--version", "--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
