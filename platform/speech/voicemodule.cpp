@@ -8,12 +8,15 @@
 #include <QDBusVariant>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <espeak-ng/speak_lib.h>
+#include <fcntl.h>
 #include <memory>
 #include <pulse/pulseaudio.h>
 #include <thread>
+#include <unistd.h>
 
 namespace platform::speech {
 namespace {
@@ -35,6 +38,33 @@ public:
 
 private:
     pa_threaded_mainloop *loop_;
+};
+
+// Standard error goes nowhere for one scope.
+class QuietStandardError {
+public:
+    QuietStandardError()
+    {
+        std::fflush(stderr);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    QuietStandardError(const QuietStandardError &) = delete;
+    QuietStandardError &operator=(const QuietStandardError &) = delete;
+    ~QuietStandardError()
+    {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+
+private:
+    int saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
 };
 
 class PulseVoice final : public Voice {
@@ -63,7 +93,12 @@ public:
 
     bool open()
     {
-        rate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        {
+            // The engine writes its own complaint about missing data to standard error; the
+            // program says why it cannot speak in one line of its own.
+            const QuietStandardError quiet;
+            rate_ = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+        }
         if (rate_ <= 0)
             return fail("the speech engine espeak-ng could not start (are its voices, espeak-ng-data, installed?)");
         if (espeak_SetVoiceByName("en") != EE_OK)
