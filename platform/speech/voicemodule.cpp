@@ -174,8 +174,8 @@ public:
                                   .prebuf = std::uint32_t(-1),
                                   .minreq = std::uint32_t(-1),
                                   .fragsize = std::uint32_t(-1)};
-        const auto flags =
-            pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+        constexpr int bits = PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY;
+        const auto flags = pa_stream_flags_t(bits); // NOLINT(clang-analyzer-optin.core.EnumCastOutOfRange): a bit set
         if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0)
             return failStream("the sound server refused the sound");
         if (!waitFor([this] { return streamSettled(); }))

@@ -165,3 +165,37 @@ def wav_sound_length(path):
     loud = [i for i in range(0, len(samples) - win + 1, win)
             if math.sqrt(sum(v * v for v in samples[i:i + win]) / win) > LOUD]
     return (loud[-1] + win - loud[0]) / rate if loud else 0.0
+
+
+def draw(recording, shown, path, title=""):
+    """A picture of the recording's waveform over the time the face talked, and beneath it which
+    picture the face showed when (A red, B blue, the balloon white), on one time axis."""
+    from PIL import Image, ImageDraw
+    t0 = shown[0][0] - 0.2
+    t1 = shown[-1][0] + 0.3
+    width, wave_h, band_h, pad = 1000, 200, 40, 20
+    img = Image.new("RGB", (width + 2 * pad, wave_h + band_h + 3 * pad + 20), "white")
+    d = ImageDraw.Draw(img)
+    d.text((pad, 4), title, fill="black")
+    d.text((pad + width - 470, 4), "below: the face's picture, A red, B blue, the balloon white", fill="black")
+
+    def x(t):
+        return pad + int((t - t0) / (t1 - t0) * width)
+    mid = pad + 16 + wave_h // 2
+    per = max(1, int((t1 - t0) * RATE / width))
+    first = int((t0 - recording.start_time) * RATE)
+    for col in range(width):
+        part = recording.samples[max(0, first + col * per):max(0, first + (col + 1) * per)]
+        if part:
+            lo, hi = min(part), max(part)
+            d.line([(pad + col, mid - hi * wave_h // 65536), (pad + col, mid - lo * wave_h // 65536)], fill="black")
+    band = pad + 16 + wave_h + pad
+    colours = {"A": (200, 40, 40), "B": (40, 40, 200), "balloon": (255, 255, 255)}
+    for (t, f), nxt in zip(shown, shown[1:] + [(t1, None)]):
+        d.rectangle([x(t), band, x(nxt[0]), band + band_h], fill=colours[f], outline=(128, 128, 128))
+    for s in range(int(t0 * 10) + 1, int(t1 * 10) + 1):
+        t = s / 10
+        d.line([(x(t), band + band_h), (x(t), band + band_h + (8 if s % 10 == 0 else 4))], fill="black")
+        if s % 5 == 0:
+            d.text((x(t) + 2, band + band_h + 4), "%.1f s" % (t - shown[0][0]), fill="black")
+    img.save(path)

@@ -103,6 +103,9 @@ class SpeechTest(SessionTest):
         time.sleep(0.3)  # the recording's tail: silence after the last word
         recording.stop()
         shown = frames(self.app, since)
+        sound.draw(recording, shown, os.path.join(self.x.shots_dir, "speech-waveform.png"), text)
+        with open(os.path.join(self.x.shots_dir, "speech-frames.txt"), "w") as f:
+            f.writelines("%+8.3f s  %s\n" % (t - shown[0][0], what) for t, what in shown)
         heard = recording.sound()
         self.assertIsNotNone(heard, "nothing was heard saying %r" % text)
         start, end = heard
@@ -150,6 +153,20 @@ class SpeechTest(SessionTest):
                 start, end = recording.sound()
                 self.assertLessEqual(abs((end - start) - expected), 0.1 * expected,
                                      "heard %.3f s, the engine makes %.3f s" % (end - start, expected))
+
+    def test_no_input_while_speaking(self):
+        """Keys and clicks while the face speaks start nothing, then or afterwards."""
+        server = self.sound_server()
+        self.start("--speak", **server.env())
+        since = self.app.mark()
+        self.x.click_control(self.main, *MAKE_EXCUSES)
+        self.app.wait_log(r"fibwright\.frame: frame: (A|B)$", since, "the face talking")
+        self.x.click_control(self.main, *MAKE_EXCUSES)
+        self.x.key("space", "Return", "alt+h")
+        self.app.wait_log(r"fibwright\.request: end: excuse", since, "the request's end")
+        self.x.ping(self.main)
+        self.assertEqual(len(re.findall(r"fibwright\.request: begin:", self.app.log()[since:])), 1, self.app.log())
+        self.assertEqual(self.x.visible(self.app.pid), [self.main])
 
     # ---- ending while it speaks
 
