@@ -12,15 +12,16 @@ namespace {
 
 constexpr const char *kModule = "fibwright-speech.so";
 
-// The module beside the program (a build folder) or in lib/fibwright beside its bin or games
-// folder (an installed program).
+// The module beside the program (a build folder), in lib/fibwright beside its bin folder (an
+// installed program) or in lib/games/fibwright beside /usr/games (the Debian package).
 std::unique_ptr<Voice> loadVoice(std::string &why)
 {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path dir = exe.parent_path();
     void *handle = nullptr;
-    for (const std::filesystem::path &p : {dir / kModule, dir / ".." / "lib" / "fibwright" / kModule}) {
+    for (const std::filesystem::path &p : {dir / kModule, dir / ".." / "lib" / "fibwright" / kModule,
+                                           dir / ".." / "lib" / "games" / "fibwright" / kModule}) {
         if (std::filesystem::exists(p, error)) {
             // Kept open until the program ends: the voice's code lives there.
             handle = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);

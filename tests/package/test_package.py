@@ -34,11 +34,14 @@ CHANGELOG = os.path.join(SOURCE_DIR, "desktop", "deb", "changelog")
 ICONS = ["usr/share/icons/hicolor/%dx%d/apps/fibwright.png" % (s, s)
          for s in (16, 22, 24, 32, 48, 64, 128, 256)]
 PROGRAM = "usr/games/fibwright"
+# What only --speak loads, beside /usr/games as the program looks for it.
+SPEECH_MODULE = "usr/lib/games/fibwright/fibwright-speech.so"
 DESKTOP = "usr/share/applications/fibwright.desktop"
 # Every file of the package and its mode; directories are all 0755. Debian keeps a game's program
 # in /usr/games, its documentation in /usr/share/doc/PACKAGE.
 FILES = dict([(PROGRAM, 0o755)] + [(f, 0o644) for f in [
     DESKTOP,
+    SPEECH_MODULE,
     "usr/share/metainfo/org.fibwright.fibwright.metainfo.xml",
     "usr/share/man/man6/fibwright.6.gz",
     "usr/share/doc/fibwright/copyright",
@@ -144,6 +147,11 @@ class PackageTest(unittest.TestCase):
         program = os.path.join(self.root, PROGRAM)
         needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", program))
         self.assertIn("libQt6Widgets.so.6", needed)
+        # The speech module's libraries: the speech engine (with its voices) and the sound server's.
+        speech = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
+                            run("readelf", "-d", os.path.join(self.root, SPEECH_MODULE)))
+        self.assertIn("libespeak-ng.so.1", speech)
+        needed += speech
         linked = {owner(library_path(n)) for n in needed}
         loaded = {
             "the X11 platform plugin": owner(XCB_PLUGIN),
