@@ -1,3 +1,4 @@
+// The program: its windows, the wiring of every handler, and Main's Exit.
 #include "program.h"
 
 #include "help/frmhelp.h"
@@ -28,32 +29,32 @@ void Program::start()
     QApplication::setWindowIcon(platform::readIcon(iconResource()));
     main_ = std::make_unique<Main>();
     Main &m = *main_;
-    connect(m.DBPush1, &QAbstractButton::clicked, this, &Program::DBPush1_Click);
+    on(m.DBPush1, &QAbstractButton::clicked, Main_handlers::DBPush1_Click);
     connect(m.DBPush2, &QAbstractButton::clicked, this, [this, &m] {
         // The window system's events go on while the face speaks: no second request meanwhile.
         if (talking_)
             return;
         qCDebug(lcRequest, "begin: excuse");
         talking_ = true;
-        DBPush2_Click(m, excuses_, voice_.get());
+        Main_handlers::DBPush2_Click(*this, excuses_, voice_.get());
         talking_ = false;
         if (exitWhenDone_)
-            return DBPush1_Click();
+            return Main_handlers::DBPush1_Click(*this);
         platform::announce(m, m.Label1->caption()); // what the face says, for screen readers too
         qCDebug(lcRequest, "end: excuse %d", excuses_.ExcuseIndex);
     });
-    connect(m.DBPush3, &QAbstractButton::clicked, &m, &Main::DBPush3_Click);
-    connect(m.DBPush4, &QAbstractButton::clicked, this, [this] { DBPush4_Click(*this); });
-    connect(m.Command1, &QAbstractButton::clicked, &m, &Main::Command1_Click);
+    on(m.DBPush3, &QAbstractButton::clicked, Main_handlers::DBPush3_Click);
+    on(m.DBPush4, &QAbstractButton::clicked, Main_handlers::DBPush4_Click);
+    on(m.Command1, &QAbstractButton::clicked, Main_handlers::Command1_Click);
     connect(m.mnuhelp, &platform::MenuItem::clicked, this, [this] {
         qCDebug(lcRequest, "begin: help");
-        mnuhelp_Click(*this);
+        Main_handlers::mnuhelp_Click(*this);
         qCDebug(lcRequest, "end: help");
     });
     // Closing the main window through its frame ends the program, as Exit does.
-    connect(&m, &platform::Form::closeRequested, this, &Program::DBPush1_Click);
+    on(&m, &platform::Form::closeRequested, Main_handlers::DBPush1_Click);
     named(m, QStringLiteral("Main"));
-    m.Form_Load();
+    Main_handlers::Form_Load(*this);
     m.show();
 }
 
@@ -61,12 +62,12 @@ frmHelp &Program::help()
 {
     if (!help_) {
         help_ = std::make_unique<frmHelp>();
-        connect(help_->DBPush1, &QAbstractButton::clicked, this, [this] { frmHelp_DBPush1_Click(*this); });
+        on(help_->DBPush1, &QAbstractButton::clicked, frmHelp_handlers::DBPush1_Click);
         // The help window has no frame controls; a close forced by the window manager acts as
         // the return button, so the program is never left with no window.
-        connect(help_.get(), &platform::Form::closeRequested, this, [this] { frmHelp_DBPush1_Click(*this); });
+        on(help_.get(), &platform::Form::closeRequested, frmHelp_handlers::DBPush1_Click);
         named(*help_, QStringLiteral("frmHelp"));
-        help_->Form_Load();
+        frmHelp_handlers::Form_Load(*this);
     }
     return *help_;
 }
@@ -75,37 +76,42 @@ frmExcuseInfo &Program::excuseInfo()
 {
     if (!excuseInfo_) {
         excuseInfo_ = std::make_unique<frmExcuseInfo>();
-        connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush1_Click(*this); });
-        connect(excuseInfo_->DBPush2, &QAbstractButton::clicked, this, [this] { frmExcuseInfo_DBPush2_Click(*this); });
-        connect(excuseInfo_.get(), &platform::Form::closeRequested, this,
-                [this] { frmExcuseInfo_DBPush2_Click(*this); });
+        on(excuseInfo_->DBPush1, &QAbstractButton::clicked, frmExcuseInfo_handlers::DBPush1_Click);
+        on(excuseInfo_->DBPush2, &QAbstractButton::clicked, frmExcuseInfo_handlers::DBPush2_Click);
+        on(excuseInfo_.get(), &platform::Form::closeRequested, frmExcuseInfo_handlers::DBPush2_Click);
         named(*excuseInfo_, QStringLiteral("frmExcuseInfo"));
     }
     return *excuseInfo_;
+}
+
+bool Program::stopTalking()
+{
+    if (!talking_ || !voice_)
+        return false;
+    voice_->stop();
+    exitWhenDone_ = true;
+    return true;
 }
 
 excuseme &Program::note()
 {
     if (!note_) {
         note_ = std::make_unique<excuseme>();
-        connect(note_->DBPush1, &QAbstractButton::clicked, this, [this] { excuseme_DBPush1_Click(*this); });
-        connect(note_->DBPush2, &QAbstractButton::clicked, this, [this] { excuseme_DBPush2_Click(*this); });
-        connect(note_.get(), &platform::Form::closeRequested, this, [this] { excuseme_DBPush2_Click(*this); });
+        on(note_->DBPush1, &QAbstractButton::clicked, excuseme_handlers::DBPush1_Click);
+        on(note_->DBPush2, &QAbstractButton::clicked, excuseme_handlers::DBPush2_Click);
+        on(note_.get(), &platform::Form::closeRequested, excuseme_handlers::DBPush2_Click);
         named(*note_, QStringLiteral("excuseme"));
     }
     return *note_;
 }
 
-void Program::DBPush1_Click()
+void Main_handlers::DBPush1_Click(Program &p)
 {
-    if (talking_ && voice_) {
-        voice_->stop();
-        exitWhenDone_ = true;
+    if (p.stopTalking())
         return;
-    }
-    main_->destroyWindow();
-    if (help_)
-        help_->destroyWindow();
+    p.main().destroyWindow();
+    if (frmHelp *help = p.createdHelp())
+        help->destroyWindow();
     QCoreApplication::exit(0);
 }
 

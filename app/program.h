@@ -34,9 +34,11 @@ public:
     // What the Make Excuses request keeps from one request to the next.
     const ExcuseTable &excuses() const { return excuses_; }
 
-    // Exit: destroys the main window, then the help window if there is one, then ends the program.
-    // While the face speaks, the speech ends at once and the program ends as the request returns.
-    void DBPush1_Click();
+    // The help window where it has been created, else null.
+    frmHelp *createdHelp() const { return help_.get(); }
+    // While the face speaks: ends the speech at once, and has the program end as soon as the
+    // request has returned; true then. False when the face is not speaking.
+    bool stopTalking();
 
 signals:
     void windowCreated(const QString &name);
@@ -44,6 +46,12 @@ signals:
 private:
     // Gives a new window its name and announces it.
     void named(QWidget &window, const QString &name);
+    // Runs `handler` with the program each time `sender` emits `signal`.
+    template <typename Sender, typename Signal, typename Handler>
+    void on(Sender *sender, Signal signal, Handler handler)
+    {
+        connect(sender, signal, this, [this, handler] { handler(*this); });
+    }
 
     std::unique_ptr<Main> main_;
     std::unique_ptr<frmHelp> help_;
@@ -54,5 +62,11 @@ private:
     bool talking_ = false;
     bool exitWhenDone_ = false;
 };
+
+// Exit, a button of Main (the rest of Main's handlers: main/main.h). The one handler that takes the
+// program: it ends it.
+namespace Main_handlers {
+void DBPush1_Click(Program &p);
+} // namespace Main_handlers
 
 } // namespace fib

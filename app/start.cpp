@@ -25,6 +25,6 @@ int main(int argc, char **argv)
     fib::Program program(fib::speakRequested(argc, argv));
     program.start();
     // Asked to end from outside, the program leaves as it does on Exit.
-    platform::onEndSignals([&program] { program.DBPush1_Click(); });
+    platform::onEndSignals([&program] { fib::Main_handlers::DBPush1_Click(program); });
     return QApplication::exec();
 }

@@ -1,3 +1,4 @@
+// Main's Make Excuses, with the talking face.
 #include "makeexcuse.h"
 
 #include "excuses.h"
@@ -5,6 +6,7 @@
 #include "platform/core/trace.h"
 #include "platform/speech/mouth.h"
 #include "platform/speech/speaker.h"
+#include "windows/windows.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -121,16 +123,16 @@ bool talkAloud(Main &m, platform::speech::Speaker &voice, const platform::speech
 
 } // namespace
 
-void DBPush2_Click(Main &m, ExcuseTable &t, platform::speech::Speaker *voice)
+void Main_handlers::DBPush2_Click(Windows &w, ExcuseTable &t, platform::speech::Speaker *voice)
 {
     sizeExcuses(t.Excuses);
     t.ExcuseIndex = pickExcuseIndex();
     if (voice)
-        TalkAnimation(m, *voice, QString::fromUtf8(kExcuseTexts[size_t(t.ExcuseIndex - 1)]));
+        TalkAnimation(w.main(), *voice, QString::fromUtf8(kExcuseTexts[size_t(t.ExcuseIndex - 1)]));
     else
-        TalkAnimation(m);
+        TalkAnimation(w.main());
     fillExcuses(t.Excuses);
-    m.Label1->setCaption(t.Excuses[t.ExcuseIndex]);
+    w.main().Label1->setCaption(t.Excuses[t.ExcuseIndex]);
 }
 
 void TalkAnimation(Main &m)

@@ -7,6 +7,7 @@ class Speaker;
 
 namespace fib {
 class Main;
+class Windows;
 
 // The working state of the Make Excuses request: the excuse table and the index picked. The
 // request sizes and fills the table anew each time; it lives from one request to the next.
@@ -15,9 +16,13 @@ struct ExcuseTable {
     int ExcuseIndex = 0;
 };
 
-// The Make Excuses request: the face talks, then a new excuse stands in the balloon. With a
+// Make Excuses, a button of Main: the face talks, then a new excuse stands in the balloon. The
+// one handler with state of its own, the table, which the program keeps between requests. With a
 // voice, the face says the excuse aloud while it talks.
-void DBPush2_Click(Main &m, ExcuseTable &t, platform::speech::Speaker *voice = nullptr);
+namespace Main_handlers {
+void DBPush2_Click(Windows &w, ExcuseTable &t, platform::speech::Speaker *voice = nullptr);
+} // namespace Main_handlers
+
 // Busy layout, ten frames of the talking face, the balloon again, home layout.
 void TalkAnimation(Main &m);
 // The same, the face saying text aloud: it talks for as long as the voice is heard. Where the

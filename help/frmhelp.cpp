@@ -1,3 +1,4 @@
+// frmHelp with its handlers, and Main's Help, which opens it.
 #include "frmhelp.h"
 
 #include "main/main.h"
@@ -37,16 +38,16 @@ frmHelp::frmHelp() : FormWith(platform::FrameKind::Thin, 7200, 4410)
     DBPush1->setAccessibleName(QStringLiteral("Back to Fibwright"));
 }
 
-void frmHelp::Form_Load() { CenterForm(*this); }
+void frmHelp_handlers::Form_Load(Windows &w) { CenterForm(w.help()); }
 
-void mnuhelp_Click(Windows &w)
+void Main_handlers::mnuhelp_Click(Windows &w)
 {
     w.main().hide();
     w.help().show();
     w.main().Label1->setCaption(kPromptText);
 }
 
-void frmHelp_DBPush1_Click(Windows &w)
+void frmHelp_handlers::DBPush1_Click(Windows &w)
 {
     w.help().hide();
     w.main().show();

@@ -52,7 +52,6 @@ class frmHelp : public platform::FormWith<kHelpControls> {
     Q_OBJECT
 public:
     frmHelp();
-    void Form_Load();
 
     platform::Label *const lblHelp = get<platform::Label>("lblHelp");
     platform::Label *const Label1 = get<platform::Label>("Label1");
@@ -67,8 +66,15 @@ public:
     platform::DBPush *const DBPush1 = get<platform::DBPush>("DBPush1");
 };
 
-// The Help command of the main window, and the help window's return button.
+// Help, the menu command of Main: it opens this window.
+namespace Main_handlers {
 void mnuhelp_Click(Windows &w);
-void frmHelp_DBPush1_Click(Windows &w);
+} // namespace Main_handlers
+
+// frmHelp's handlers.
+namespace frmHelp_handlers {
+void Form_Load(Windows &w);
+void DBPush1_Click(Windows &w); // back to Main
+} // namespace frmHelp_handlers
 
 } // namespace fib

@@ -1,7 +1,9 @@
+// Main, and the handlers of its load, About Me and OK (the others: main.h).
 #include "main.h"
 
 #include "platform/controls/accessible.h"
 #include "windows/centerform.h"
+#include "windows/windows.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,45 +23,10 @@ Main::Main() : FormWith(platform::FrameKind::Titled, 3630, 4230)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &Main::copyExcuse);
 }
 
-void Main::Form_Load()
-{
-    CenterForm(*this);
-    setPicture(Picture1->picture());
-    mnuhelp->setCaption(QChar(8) + mnuhelp->caption());
-}
-
 void Main::setShown(QWidget *control, bool shown)
 {
     control->setVisible(shown);
     emit controlShown(control->objectName(), shown);
-}
-
-void Main::DBPush3_Click()
-{
-    mnuhelp->setEnabled(false);
-    setShown(DBPush1, false);
-    setShown(DBPush2, false);
-    setShown(DBPush3, false);
-    setShown(DBPush4, false);
-    setShown(Picture7, true);
-    setShown(Label2, false);
-    setShown(Command1, true);
-    setShown(Label3, true);
-}
-
-void Main::Command1_Click()
-{
-    Label1->setCaption(kPromptText);
-    setShown(Picture7, false);
-    setShown(Command1, false);
-    setShown(DBPush1, true);
-    setShown(DBPush2, true);
-    setShown(DBPush3, true);
-    setShown(DBPush4, true);
-    setShown(Label2, true);
-    setShown(Label1, true);
-    mnuhelp->setEnabled(true);
-    setShown(Label3, false);
 }
 
 bool Main::inHomeLayout() const
@@ -71,6 +38,44 @@ void Main::copyExcuse()
 {
     if (inHomeLayout())
         QGuiApplication::clipboard()->setText(Label1->caption());
+}
+
+void Main_handlers::Form_Load(Windows &w)
+{
+    Main &m = w.main();
+    CenterForm(m);
+    m.setPicture(m.Picture1->picture());
+    m.mnuhelp->setCaption(QChar(8) + m.mnuhelp->caption());
+}
+
+void Main_handlers::DBPush3_Click(Windows &w)
+{
+    Main &m = w.main();
+    m.mnuhelp->setEnabled(false);
+    m.setShown(m.DBPush1, false);
+    m.setShown(m.DBPush2, false);
+    m.setShown(m.DBPush3, false);
+    m.setShown(m.DBPush4, false);
+    m.setShown(m.Picture7, true);
+    m.setShown(m.Label2, false);
+    m.setShown(m.Command1, true);
+    m.setShown(m.Label3, true);
+}
+
+void Main_handlers::Command1_Click(Windows &w)
+{
+    Main &m = w.main();
+    m.Label1->setCaption(kPromptText);
+    m.setShown(m.Picture7, false);
+    m.setShown(m.Command1, false);
+    m.setShown(m.DBPush1, true);
+    m.setShown(m.DBPush2, true);
+    m.setShown(m.DBPush3, true);
+    m.setShown(m.DBPush4, true);
+    m.setShown(m.Label2, true);
+    m.setShown(m.Label1, true);
+    m.mnuhelp->setEnabled(true);
+    m.setShown(m.Label3, false);
 }
 
 } // namespace fib

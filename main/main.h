@@ -11,6 +11,7 @@
 #include <array>
 
 namespace fib {
+class Windows;
 
 // The controls of the main window in the order the window creates them.
 // clang-format off
@@ -57,14 +58,8 @@ class Main : public platform::FormWith<kMainControls> {
 public:
     Main();
 
-    void Form_Load();
-
     // Shows or hides a control as one step of a layout switch.
     void setShown(QWidget *control, bool shown);
-
-    // About Me and OK.
-    void DBPush3_Click();
-    void Command1_Click();
 
     // Whether the controls are in the home layout (not the busy or the about layout).
     bool inHomeLayout() const;
@@ -91,5 +86,14 @@ signals:
     // Every visibility assignment of a layout switch, as it happens (also when nothing changes).
     void controlShown(const QString &name, bool shown);
 };
+
+// Main's handlers. Its other commands live with their features, in this namespace too: Exit
+// (DBPush1) in app/program.h, Make Excuses (DBPush2) in excuse/makeexcuse.h, Print Excuse (DBPush4)
+// in note/frmexcuseinfo.h, Help (mnuhelp) in help/frmhelp.h.
+namespace Main_handlers {
+void Form_Load(Windows &w);
+void DBPush3_Click(Windows &w); // About Me
+void Command1_Click(Windows &w); // OK, back from the about layout
+} // namespace Main_handlers
 
 } // namespace fib

@@ -1,3 +1,4 @@
+// excuseme, the note, with its handlers.
 #include "excuseme.h"
 
 #include "main/main.h"
@@ -185,7 +186,7 @@ void excuseme::copyNote()
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-void excuseme_DBPush1_Click(Windows &w)
+void excuseme_handlers::DBPush1_Click(Windows &w)
 {
     if (!w.note().printNote())
         return;
@@ -196,7 +197,7 @@ void excuseme_DBPush1_Click(Windows &w)
     w.note().reportPrintProblem(w.main());
 }
 
-void excuseme_DBPush2_Click(Windows &w)
+void excuseme_handlers::DBPush2_Click(Windows &w)
 {
     w.note().hide();
     w.main().Label1->setCaption(kPromptText);

@@ -81,8 +81,10 @@ inline const QString kNoteJobTitle = QStringLiteral("Fibwright note");
 inline const QString kNotePdfTitle = QStringLiteral("Excuse note");
 inline const QString kNotePdfName = QStringLiteral("Excuse note.pdf");
 
-// Hi (print and return, centred) and Bye (return without printing).
-void excuseme_DBPush1_Click(Windows &w);
-void excuseme_DBPush2_Click(Windows &w);
+// excuseme's handlers.
+namespace excuseme_handlers {
+void DBPush1_Click(Windows &w); // Hi: print, then back to Main, centred
+void DBPush2_Click(Windows &w); // Bye: back to Main without printing
+} // namespace excuseme_handlers
 
 } // namespace fib

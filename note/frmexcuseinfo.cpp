@@ -1,3 +1,4 @@
+// frmExcuseInfo with its handlers, and Main's Print Excuse, which opens it.
 #include "frmexcuseinfo.h"
 
 #include "excuseme.h"
@@ -34,14 +35,14 @@ QString withComma(const QString &name) { return name.isEmpty() ? name : name + Q
 
 QString quoted(const QString &excuse) { return QLatin1Char('`') + excuse + QLatin1Char('\''); }
 
-void DBPush4_Click(Windows &w)
+void Main_handlers::DBPush4_Click(Windows &w)
 {
     w.main().hide();
     CenterForm(w.excuseInfo());
     w.excuseInfo().show();
 }
 
-void frmExcuseInfo_DBPush1_Click(Windows &w)
+void frmExcuseInfo_handlers::DBPush1_Click(Windows &w)
 {
     frmExcuseInfo &d = w.excuseInfo();
     const QString SavedDesk = d.txtDesk->text();
@@ -59,7 +60,7 @@ void frmExcuseInfo_DBPush1_Click(Windows &w)
     n.refresh();
 }
 
-void frmExcuseInfo_DBPush2_Click(Windows &w)
+void frmExcuseInfo_handlers::DBPush2_Click(Windows &w)
 {
     w.excuseInfo().hide();
     w.main().show();

@@ -61,10 +61,16 @@ private:
     bool shownBefore_ = false;
 };
 
-// Print Excuse on the main window; Yes and No of the dialog.
+// Print Excuse, a button of Main: it opens this dialog.
+namespace Main_handlers {
 void DBPush4_Click(Windows &w);
-void frmExcuseInfo_DBPush1_Click(Windows &w);
-void frmExcuseInfo_DBPush2_Click(Windows &w);
+} // namespace Main_handlers
+
+// frmExcuseInfo's handlers.
+namespace frmExcuseInfo_handlers {
+void DBPush1_Click(Windows &w); // Yes: the note, filled in
+void DBPush2_Click(Windows &w); // No: back to Main
+} // namespace frmExcuseInfo_handlers
 
 // The upper-casing of the note's heading: full Unicode rules of the platform.
 QString upperCased(const QString &text);

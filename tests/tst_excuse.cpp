@@ -175,8 +175,8 @@ void tst_excuse::clickDuringRequestWaits()
     connect(m.DBPush2, &QAbstractButton::clicked, this, [&] { ++requests; overlap = std::max(overlap, ++running); }, Qt::DirectConnection);
     m.DBPush2->disconnect(&s.program);
     fib::ExcuseTable table;
-    connect(m.DBPush2, &QAbstractButton::clicked, &m, [&m, &table, &running] {
-        fib::DBPush2_Click(m, table);
+    connect(m.DBPush2, &QAbstractButton::clicked, &m, [&s, &table, &running] {
+        fib::Main_handlers::DBPush2_Click(s.program, table);
         --running;
     });
     clickAt(m.client(), m.DBPush2);
@@ -195,7 +195,7 @@ void tst_excuse::requestRestoresHomeLayoutFromAnyState()
     m.Command1->show();
     m.Label3->show();
     fib::ExcuseTable table;
-    fib::DBPush2_Click(m, table);
+    fib::Main_handlers::DBPush2_Click(s.program, table);
     QVERIFY(!m.Picture7->isVisible() && !m.Command1->isVisible() && !m.Label3->isVisible());
     QVERIFY(m.DBPush1->isVisible() && m.DBPush2->isVisible() && m.DBPush3->isVisible() && m.DBPush4->isVisible());
     QVERIFY(m.Label1->isVisible() && m.Label2->isVisible() && m.mnuhelp->isEnabled());

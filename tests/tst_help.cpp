@@ -46,15 +46,15 @@ void tst_help::centredOnceOnly()
     fib::Program &p = s.program;
     p.main().move(p.main().pos() + QPoint(-60, 40));
     const QPoint mainAt = p.main().pos();
-    fib::mnuhelp_Click(p);
+    fib::Main_handlers::mnuhelp_Click(p);
     QVERIFY(QTest::qWaitForWindowExposed(&p.help()));
     const QPoint helpAt = p.help().pos();
-    fib::frmHelp_DBPush1_Click(p);
+    fib::frmHelp_handlers::DBPush1_Click(p);
     QCOMPARE(p.main().pos(), mainAt); // not centred again
     p.help().move(helpAt + QPoint(30, 30));
-    fib::mnuhelp_Click(p);
+    fib::Main_handlers::mnuhelp_Click(p);
     QCOMPARE(p.help().pos(), helpAt + QPoint(30, 30)); // no second centring
-    fib::frmHelp_DBPush1_Click(p);
+    fib::frmHelp_handlers::DBPush1_Click(p);
 }
 
 void tst_help::texts_data()
@@ -114,7 +114,7 @@ void tst_help::closeActsAsReturn()
 {
     Started s;
     fib::Program &p = s.program;
-    fib::mnuhelp_Click(p);
+    fib::Main_handlers::mnuhelp_Click(p);
     QVERIFY(QTest::qWaitForWindowExposed(&p.help()));
     p.help().close(); // what a window manager's close request does
     QVERIFY(!p.help().isVisible());
@@ -125,12 +125,12 @@ void tst_help::notOfferedWhenBusyOrAbout()
 {
     Started s;
     fib::Main &m = s.main();
-    m.DBPush3_Click();
+    fib::Main_handlers::DBPush3_Click(s.program);
     QVERIFY(!m.mnuhelp->isEnabled());
     QSignalSpy created(&s.program, &fib::Program::windowCreated);
     m.mnuhelp->action()->trigger(); // a disabled action does not run its command
     QCOMPARE(created.count(), 0);
-    m.Command1_Click();
+    fib::Main_handlers::Command1_Click(s.program);
     int frames = 0;
     bool offeredWhileBusy = false;
     connect(&m, &platform::Form::refreshed, this, [&] {

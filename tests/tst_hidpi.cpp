@@ -161,7 +161,7 @@ void tst_hidpi::picturesAndLinesEnlargeExactly()
     } else if (scene == QLatin1String("pressed")) {
         p.main().DBPush2->setDown(true);
     } else if (scene == QLatin1String("about")) {
-        p.main().DBPush3_Click();
+        fib::Main_handlers::DBPush3_Click(p);
     } else if (scene == QLatin1String("help")) {
         root = &p.help();
     } else if (scene == QLatin1String("dialog")) {

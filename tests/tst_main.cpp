@@ -356,10 +356,10 @@ void tst_main::exitClosesWindowsInOrder()
 {
     Started s;
     fib::Program &p = s.program;
-    fib::mnuhelp_Click(p);
-    fib::frmHelp_DBPush1_Click(p);
-    fib::DBPush4_Click(p);
-    fib::frmExcuseInfo_DBPush2_Click(p);
+    fib::Main_handlers::mnuhelp_Click(p);
+    fib::frmHelp_handlers::DBPush1_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush2_Click(p);
     Recorder r;
     r.watchWindow(QStringLiteral("Main"), &p.main());
     r.watchWindow(QStringLiteral("frmHelp"), &p.help());

@@ -63,9 +63,9 @@ void tst_note::printExcuseOrder()
     QVERIFY(centred(&p.excuseInfo()));
     QCOMPARE(r.shownAt.value("frmExcuseInfo"), p.excuseInfo().frameGeometry().topLeft());
     // Centred again at every use, even after the user moved it.
-    fib::frmExcuseInfo_DBPush2_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush2_Click(p);
     p.excuseInfo().move(p.excuseInfo().pos() + QPoint(50, 50));
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     QVERIFY(centred(&p.excuseInfo()));
 }
 
@@ -97,7 +97,7 @@ void tst_note::yesFillsTheNote()
     Started s;
     fib::Program &p = s.program;
     p.main().Label1->setCaption(QStringLiteral("For the next week."));
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     fill(p.excuseInfo(), who, to, desk);
     clickAt(p.excuseInfo().client(), p.excuseInfo().DBPush1);
     fib::excuseme &n = p.note();
@@ -110,8 +110,8 @@ void tst_note::yesFillsTheNote()
     QVERIFY(n.isVisible() && !p.excuseInfo().isVisible() && !p.main().isVisible());
     QVERIFY(centred(&n));
     // The next use of the dialog shows the texts typed before.
-    fib::excuseme_DBPush2_Click(p);
-    fib::DBPush4_Click(p);
+    fib::excuseme_handlers::DBPush2_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     QCOMPARE(p.excuseInfo().txtWhoFrom->text(), who);
     QCOMPARE(p.excuseInfo().txtTo->text(), to);
     QCOMPARE(p.excuseInfo().txtDesk->text(), desk);
@@ -121,7 +121,7 @@ void tst_note::yesOrder()
 {
     Started s;
     fib::Program &p = s.program;
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     fill(p.excuseInfo(), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("cy"));
     Recorder r;
     r.watchWindow(QStringLiteral("frmExcuseInfo"), &p.excuseInfo());
@@ -137,7 +137,7 @@ void tst_note::yesOrder()
         r.watchLabel(QStringLiteral("lblSincerely"), note.lblSincerely);
         QObject::connect(&note, &platform::Form::refreshed, &r, [&r] { r.steps << QStringLiteral("excuseme refresh"); });
     });
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     QCOMPARE(r.steps, (QStringList{"frmExcuseInfo hide", "excuseme created", "excuseme show", "lblTo := Bob,", "lblFrom := Ann,",
                                    "txtDesk := CY", "lblDeskOf := CY", "lblReason := `Go Ahead, Make An Excuse!!'", "txtDesk := cy",
                                    "lblSincerely := cy", "excuseme refresh"}));
@@ -151,7 +151,7 @@ void tst_note::noKeepsTheExcuse()
     p.main().move(p.main().pos() + QPoint(40, -30));
     const QPoint at = p.main().pos();
     p.main().Label1->setCaption(QStringLiteral("Okay? Okay!"));
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     Recorder r;
     r.watchMain(p.main());
     r.watchWindow(QStringLiteral("frmExcuseInfo"), &p.excuseInfo());
@@ -167,8 +167,8 @@ void tst_note::byeReturnsWhereMainWas()
     fib::Program &p = s.program;
     p.main().move(p.main().pos() + QPoint(-50, 20));
     const QPoint at = p.main().pos();
-    fib::DBPush4_Click(p);
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     Recorder r;
     r.watchMain(p.main());
     r.watchWindow(QStringLiteral("excuseme"), &p.note());
@@ -181,7 +181,7 @@ void tst_note::firstFrameShowsTheNewNote()
 {
     Started s;
     fib::Program &p = s.program;
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     fill(p.excuseInfo(), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("cy"));
     QStringList painted;
     bool hooked = false;
@@ -203,7 +203,7 @@ void tst_note::firstFrameShowsTheNewNote()
         p.note().client()->installEventFilter(spy);
         hooked = true;
     });
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     QVERIFY(hooked);
     QVERIFY(QTest::qWaitForWindowExposed(&p.note()));
     QVERIFY(!painted.isEmpty());
@@ -280,7 +280,7 @@ void tst_note::fieldsAreSafe()
     QFETCH(QString, kept);
     Started s;
     fib::Program &p = s.program;
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     QVERIFY(QTest::qWaitForWindowExposed(&p.excuseInfo()));
     for (platform::TextBox *box : {p.excuseInfo().txtWhoFrom, p.excuseInfo().txtTo, p.excuseInfo().txtDesk}) {
         box->clear();
@@ -291,7 +291,7 @@ void tst_note::fieldsAreSafe()
         QTest::keyClicks(box, QStringLiteral("zzzz"));
         QVERIFY(box->text().size() <= 20);
     }
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     for (auto *l : {p.note().lblTo, p.note().lblFrom, p.note().lblSincerely, p.note().lblDeskOf}) {
         const QFontMetrics fm(l->font());
         for (const QString &line : l->lines())
@@ -304,12 +304,12 @@ void tst_note::closingActsAsNoAndBye()
     Started s;
     fib::Program &p = s.program;
     p.main().Label1->setCaption(QStringLiteral("Okay? Okay!"));
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     p.excuseInfo().close();
     QVERIFY(!p.excuseInfo().isVisible() && p.main().isVisible());
     QCOMPARE(p.main().Label1->caption(), QStringLiteral("Okay? Okay!"));
-    fib::DBPush4_Click(p);
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     p.note().close();
     QVERIFY(!p.note().isVisible() && p.main().isVisible());
     QCOMPARE(p.main().Label1->caption(), fib::kPromptText);
@@ -319,7 +319,7 @@ void tst_note::dialogFocusAndTabOrder()
 {
     Started s;
     fib::Program &p = s.program;
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     fib::frmExcuseInfo &d = p.excuseInfo();
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
@@ -364,9 +364,9 @@ void tst_note::copyPutsTheNoteOnTheClipboard()
     Started s;
     fib::Program &p = s.program;
     p.main().Label1->setCaption(QStringLiteral("For the next week."));
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     fill(p.excuseInfo(), who, to, desk);
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     fib::excuseme &n = p.note();
     n.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&n));

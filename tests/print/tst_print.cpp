@@ -730,12 +730,12 @@ QImage tst_print::showNote(fib::Program &p, const Names &n)
 QImage tst_print::makeNote(fib::Program &p, const Names &n)
 {
     p.main().Label1->setCaption(n.excuse);
-    fib::DBPush4_Click(p);
+    fib::Main_handlers::DBPush4_Click(p);
     fib::frmExcuseInfo &d = p.excuseInfo();
     d.txtWhoFrom->setText(n.whoFrom);
     d.txtTo->setText(n.to);
     d.txtDesk->setText(n.desk);
-    fib::frmExcuseInfo_DBPush1_Click(p);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     if (!QTest::qWaitForWindowExposed(&p.note()))
         return {};
     return p.note().renderClient().convertToFormat(QImage::Format_RGB32);
@@ -807,7 +807,7 @@ void tst_print::printsTheNote()
         QCOMPARE(shown.convertToFormat(QImage::Format_RGB32), note);
     const Listing before = listing(pdfDir_);
 
-    fib::excuseme_DBPush1_Click(p);
+    fib::excuseme_handlers::DBPush1_Click(p);
 
     QVERIFY(p.note().lastPrint().has_value());
     const platform::PrintResult out = *p.note().lastPrint();
@@ -979,7 +979,7 @@ void tst_print::reportsWhyNothingWasPrinted()
     const Memory before = memory();
     QElapsedTimer t;
     t.start();
-    fib::excuseme_DBPush1_Click(p);
+    fib::excuseme_handlers::DBPush1_Click(p);
     const qint64 took = t.elapsed();
     const Memory after = memory();
     const qint64 growthKiB = after.peak - before.now;
@@ -1070,7 +1070,7 @@ void tst_print::oneHiOnePage()
 QString tst_print::printAndFetch(fib::Program &p, const QString &tag)
 {
     const Listing before = listing(pdfDir_);
-    fib::excuseme_DBPush1_Click(p);
+    fib::excuseme_handlers::DBPush1_Click(p);
     const std::optional<platform::PrintResult> &out = p.note().lastPrint();
     if (!out || !out->ok()) {
         qWarning("not printed: %s", out ? qPrintable(out->problem) : "no print");
@@ -1129,7 +1129,7 @@ void tst_print::savesThePagePrinted()
     QString printed;
     if (fromTheMessage) {
         useServer(env("FIB_CUPS_EMPTY_SERVER"));
-        fib::excuseme_DBPush1_Click(p);
+        fib::excuseme_handlers::DBPush1_Click(p);
         checkBackAtMain(p);
         const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
         QVERIFY2(box && box->isVisible(), "no message on the main window");
