@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 namespace fib {
@@ -145,12 +146,17 @@ void TalkAnimation(Main &m)
 
 void TalkAnimation(Main &m, platform::speech::Speaker &voice, const QString &text)
 {
+    // The events read while the face speaks let the window settle the focus away from the hidden
+    // buttons; the silent request gives it no chance, and the focus stays where it was.
+    const QPointer<QWidget> focused = m.focusWidget();
     busyLayout(m);
     const platform::speech::Utterance *said = voice.start(text);
     if (!said || !talkAloud(m, voice, *said))
         talkPasses(m);
     showFrame(m, Mouth::Shut);
     homeLayout(m);
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace fib

@@ -154,12 +154,15 @@ class SpeechTest(SessionTest):
                 self.assertLessEqual(abs((end - start) - expected), 0.1 * expected,
                                      "heard %.3f s, the engine makes %.3f s" % (end - start, expected))
 
-    def test_no_input_while_speaking(self):
-        """Keys and clicks while the face speaks start nothing, then or afterwards."""
+    def test_keys_while_speaking(self):
+        """Make Excuses by its key: keys and clicks while the face speaks start nothing, then or
+        afterwards, and the focus is back on Make Excuses once it has spoken, as in the silent
+        program, so that Space makes the next excuse."""
         server = self.sound_server()
         self.start("--speak", **server.env())
+        self.x.activate(self.main)
         since = self.app.mark()
-        self.x.click_control(self.main, *MAKE_EXCUSES)
+        self.x.key("Tab", "Tab", "space")  # Print Excuse has the focus at start; then Exit, Make Excuses
         self.app.wait_log(r"fibwright\.frame: frame: (A|B)$", since, "the face talking")
         self.x.click_control(self.main, *MAKE_EXCUSES)
         self.x.key("space", "Return", "alt+h")
@@ -167,6 +170,9 @@ class SpeechTest(SessionTest):
         self.x.ping(self.main)
         self.assertEqual(len(re.findall(r"fibwright\.request: begin:", self.app.log()[since:])), 1, self.app.log())
         self.assertEqual(self.x.visible(self.app.pid), [self.main])
+        again = self.app.mark()
+        self.x.key("space")
+        self.app.wait_log(r"fibwright\.request: begin: excuse$", again, "a second excuse by Space")
 
     # ---- ending while it speaks
 
