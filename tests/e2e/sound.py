@@ -4,6 +4,7 @@ sink's monitor with parec, each sample placed on the monotonic clock the program
 import array
 import math
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -141,8 +142,19 @@ class Recording:
         part = self.samples[max(0, first):max(0, last)]
         return math.sqrt(sum(v * v for v in part) / len(part)) if part else 0.0
 
-    def rms_between(self, t0, t1):
-        return self.rms(int((t0 - self.start_time) * RATE), int((t1 - self.start_time) * RATE))
+    def sox_rms(self, t0, t1):
+        """sox's RMS amplitude (0 to 1) of the recording from t0 to t1 on the monotonic clock."""
+        with tempfile.NamedTemporaryFile(suffix=".raw") as raw:
+            raw.write(self.samples.tobytes())
+            raw.flush()
+            r = subprocess.run(["sox", "-t", "raw", "-r", str(RATE), "-e", "signed", "-b", "16", "-c", "1", raw.name,
+                                "-n", "trim", "%.3f" % max(0.0, t0 - self.start_time),
+                                "=%.3f" % max(0.0, t1 - self.start_time), "stat"],
+                               capture_output=True, text=True, timeout=30)
+        m = re.search(r"^RMS\s+amplitude:\s+([\d.]+)$", r.stderr, re.M)
+        if not m:
+            raise AssertionError("sox stat gave no RMS: " + r.stderr)
+        return float(m.group(1))
 
     def loud_windows(self):
         return [i for i in range(0, len(self.samples) - WINDOW + 1, WINDOW) if self.rms(i, i + WINDOW) > LOUD]

@@ -45,6 +45,13 @@ def frames(app, since=0):
     return [(t, msg.split(": ", 1)[1]) for t, cat, msg in traces(app, since) if cat == "fibwright.frame"]
 
 
+def engine_length(text):
+    """How long the speech engine's own command takes to say text, from its first sound to its last."""
+    with tempfile.NamedTemporaryFile(suffix=".wav") as wav:
+        subprocess.run(["espeak-ng", "-v", "en", "-w", wav.name, text], check=True, timeout=30)
+        return sound.wav_sound_length(wav.name)
+
+
 class SpeechTest(SessionTest):
 
     def setUp(self):
@@ -118,7 +125,9 @@ class SpeechTest(SessionTest):
         self.assertLessEqual(abs(first - start), 0.1, "first mouth at %.3f, the sound from %.3f" % (first, start))
         self.assertLessEqual(abs(last - end), 0.1, "last flip at %.3f, the sound until %.3f" % (last, end))
         # Speech all the while the face flips, and the flips keep on through it.
-        self.assertGreater(recording.rms_between(first, last), 3 * sound.LOUD)
+        # (sox's RMS amplitude: 1 is full scale; -30 dBFS is 0.03.)
+        self.assertGreater(recording.sox_rms(first, last), 0.03)
+        self.assertLess(recording.sox_rms(recording.start_time, start - 0.05), 0.001)
         gaps = [b[0] - a[0] for a, b in zip(shown, shown[1:]) if a[0] >= first and b[0] <= last]
         self.assertLess(max(gaps), 0.6, "the face stood still for %.2f s while speaking" % max(gaps))
         # A mouth picture while there is sound: of the loud 10 ms windows, nearly all fall in the
@@ -128,12 +137,17 @@ class SpeechTest(SessionTest):
         inside = sum(1 for t in loud if any(a - 0.03 <= t <= b + 0.03 for a, b in spans))
         self.assertGreater(inside / len(loud), 0.9, "%d of %d loud windows under a mouth picture" % (inside, len(loud)))
         self.assertGreaterEqual(took, end - start - 0.1)
+        # The whole excuse was said: as long as the engine's own synthesis of it.
+        expected = engine_length(text)
+        self.assertLessEqual(abs((end - start) - expected), 0.1 * expected,
+                             "heard %.3f s, the engine makes %.3f s" % (end - start, expected))
         self.assertEqual(shown[-1][1], "balloon")
         self.assert_home_with_excuse()
         self.assertIsNone(CANNOT.search(self.app.log()))
         print("speech: %r heard %.3f to %.3f s, %d frames from %.3f to %.3f s (%+.0f ms, %+.0f ms), %.0f%% of the sound"
-              " under a mouth picture" % (text, start, end, len(shown), first, last, (first - start) * 1000,
-                                          (last - end) * 1000, 100 * inside / len(loud)), file=sys.stderr)
+              " under a mouth picture, RMS %.3f" % (text, start, end, len(shown), first, last, (first - start) * 1000,
+                                                   (last - end) * 1000, 100 * inside / len(loud),
+                                                   recording.sox_rms(first, last)), file=sys.stderr)
 
     def test_whole_excuse_is_said(self):
         """The terminal's voice: as long as the engine's own synthesis of the text, within 10 %,
@@ -142,9 +156,7 @@ class SpeechTest(SessionTest):
         texts = excuses()
         for text in (min(texts, key=len), max(texts, key=len)):
             with self.subTest(text=text):
-                with tempfile.NamedTemporaryFile(suffix=".wav") as wav:
-                    subprocess.run(["espeak-ng", "-v", "en", "-w", wav.name, text], check=True, timeout=30)
-                    expected = sound.wav_sound_length(wav.name)
+                expected = engine_length(text)
                 recording = server.record()
                 r = subprocess.run([SAY, text], env=dict(self.x.env(), **server.env()), capture_output=True,
                                    text=True, timeout=30)
@@ -153,6 +165,7 @@ class SpeechTest(SessionTest):
                 start, end = recording.sound()
                 self.assertLessEqual(abs((end - start) - expected), 0.1 * expected,
                                      "heard %.3f s, the engine makes %.3f s" % (end - start, expected))
+                print("said %r: heard %.3f s, the engine makes %.3f s" % (text, end - start, expected), file=sys.stderr)
 
     def test_keys_while_speaking(self):
         """Make Excuses by its key: keys and clicks while the face speaks start nothing, then or
