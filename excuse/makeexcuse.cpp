@@ -150,7 +150,7 @@ void TalkAnimation(Main &m, platform::speech::Speaker &voice, const QString &tex
     // buttons; the silent request gives it no chance, and the focus stays where it was.
     const QPointer<QWidget> focused = m.focusWidget();
     busyLayout(m);
-    const platform::speech::Utterance *said = voice.start(text);
+    const platform::speech::Utterance *said = voice.start(text.toStdString());
     if (!said || !talkAloud(m, voice, *said))
         talkPasses(m);
     showFrame(m, Mouth::Shut);

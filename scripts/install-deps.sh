@@ -11,9 +11,10 @@ set -euo pipefail
 run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ pkg-config
           fonts-dancingscript fontconfig libfontconfig-dev libxcb1-dev libx11-xcb-dev
           qt6-qpa-plugins
-          # --speak: the speech engine with its English voice, and the sound server's client
-          # library (the speech module links both; the program loads it only to speak)
-          libespeak-ng-dev espeak-ng-data libpulse-dev)
+          # --speak: the speech engine with its English voice, the sound server's client library
+          # and D-Bus's, for the screen reader's state (the speech module links them; the program
+          # loads it only to speak)
+          libespeak-ng-dev espeak-ng-data libpulse-dev libdbus-1-dev)
 test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cups-daemon
            printer-driver-cups-pdf poppler-utils imagemagick at-spi2-core dbus-x11
            python3-pyatspi python3-pil clang desktop-file-utils appstream

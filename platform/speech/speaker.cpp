@@ -12,16 +12,15 @@ namespace {
 
 constexpr const char *kModule = "fibwright-speech.so";
 
-// The module beside the program (a build folder), in lib/fibwright beside its bin folder (an
-// installed program) or in lib/games/fibwright beside /usr/games (the Debian package).
+// The module beside the program (a build folder), or in lib/games/fibwright one folder up from
+// its bin/ or games/ (an installed program: where Debian keeps a game's own libraries).
 std::unique_ptr<Voice> loadVoice(std::string &why)
 {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path dir = exe.parent_path();
     void *handle = nullptr;
-    for (const std::filesystem::path &p : {dir / kModule, dir / ".." / "lib" / "fibwright" / kModule,
-                                           dir / ".." / "lib" / "games" / "fibwright" / kModule}) {
+    for (const std::filesystem::path &p : {dir / kModule, dir / ".." / "lib" / "games" / "fibwright" / kModule}) {
         if (std::filesystem::exists(p, error)) {
             // Kept open until the program ends: the voice's code lives there.
             handle = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -74,12 +73,12 @@ void Speaker::giveUp(const std::string &why)
     speaking_ = false;
 }
 
-const Utterance *Speaker::start(const QString &text)
+const Utterance *Speaker::start(const std::string &text)
 {
     Voice *v = voice();
     if (!v || v->screenReaderActive())
         return nullptr;
-    if (!v->synthesise(text.toStdString(), said_) || !v->play(said_)) {
+    if (!v->synthesise(text, said_) || !v->play(said_)) {
         giveUp(v->problem());
         return nullptr;
     }
@@ -106,7 +105,7 @@ void Speaker::stop()
     speaking_ = false;
 }
 
-void sayAloud(const QString &text)
+void sayAloud(const std::string &text)
 {
     Speaker speaker;
     if (!speaker.start(text))

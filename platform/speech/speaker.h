@@ -1,9 +1,9 @@
 #pragma once
 #include "voice.h"
 
-#include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform::speech {
 
@@ -17,9 +17,9 @@ public:
     Speaker &operator=(const Speaker &) = delete;
     ~Speaker();
 
-    // Starts saying text; the utterance being played, or null when the text is not said: a
-    // screen reader says it, or the voice cannot.
-    const Utterance *start(const QString &text);
+    // Starts saying a UTF-8 text; the utterance being played, or null when the text is not said:
+    // a screen reader says it, or the voice cannot.
+    const Utterance *start(const std::string &text);
     // Samples of it heard so far; -1 once the sound has failed or was stopped.
     std::int64_t heard();
     // Ends the sound at once.
@@ -39,8 +39,8 @@ private:
     Utterance said_;
 };
 
-// Says text and returns once it has been heard, or at once when it cannot be said; for a
+// Says a UTF-8 text and returns once it has been heard, or at once when it cannot be said; for a
 // program without windows.
-void sayAloud(const QString &text);
+void sayAloud(const std::string &text);
 
 } // namespace platform::speech

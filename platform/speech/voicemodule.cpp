@@ -1,16 +1,15 @@
 // The speech module: espeak-ng for the words, the sound server (PulseAudio, or PipeWire's
-// PulseAudio service) for the sound, D-Bus for the screen reader's state. Loaded with dlopen
-// only when the program is to speak, so that none of these libraries is in a silent run.
+// PulseAudio service) for the sound, D-Bus for the screen reader's state; no Qt, so that a
+// program without it can speak too. Loaded with dlopen only when the program is to speak, so
+// that none of these libraries is in a silent run.
 #include "voice.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dbus/dbus.h>
 #include <espeak-ng/speak_lib.h>
 #include <fcntl.h>
 #include <memory>
@@ -126,14 +125,43 @@ public:
         // Without a session bus there is no screen reader to hear of; asking would start one.
         if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
             return false;
-        QDBusMessage ask =
-            QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-        ask << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
-        const QDBusMessage answer = QDBusConnection::sessionBus().call(ask, QDBus::Block, 1000);
-        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty())
+        DBusError error;
+        dbus_error_init(&error);
+        // A connection of its own, closed again: the program keeps nothing open on the bus.
+        DBusConnection *bus = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+        if (!bus) {
+            dbus_error_free(&error);
             return false;
-        return answer.arguments().constFirst().value<QDBusVariant>().variant().toBool();
+        }
+        dbus_connection_set_exit_on_disconnect(bus, false);
+        bool enabled = false;
+        DBusMessage *ask =
+            dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get");
+        const char *interface = "org.a11y.Status";
+        const char *property = "ScreenReaderEnabled";
+        if (ask && dbus_message_append_args(ask, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &property,
+                                            DBUS_TYPE_INVALID)) {
+            if (DBusMessage *answer = dbus_connection_send_with_reply_and_block(bus, ask, 1000, &error)) {
+                DBusMessageIter args;
+                DBusMessageIter value;
+                if (dbus_message_iter_init(answer, &args) &&
+                    dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_VARIANT) {
+                    dbus_message_iter_recurse(&args, &value);
+                    if (dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_BOOLEAN) {
+                        dbus_bool_t on = false;
+                        dbus_message_iter_get_basic(&value, &on);
+                        enabled = on;
+                    }
+                }
+                dbus_message_unref(answer);
+            }
+        }
+        if (ask)
+            dbus_message_unref(ask);
+        dbus_error_free(&error);
+        dbus_connection_close(bus);
+        dbus_connection_unref(bus);
+        return enabled;
     }
 
     bool synthesise(const std::string &text, Utterance &out) override

@@ -32,7 +32,7 @@ ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
-SPEECH_MODULE = "lib/fibwright/fibwright-speech.so"
+SPEECH_MODULE = "lib/games/fibwright/fibwright-speech.so"
 
 
 def icon_path(size):

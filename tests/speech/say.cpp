@@ -1,8 +1,8 @@
 // Says its one argument aloud as the terminal path does (the voice of --speak, blocking until it
-// has been heard), so that the speech suite can have a text of its choice said.
+// has been heard, in a program without Qt), so that the speech suite can have a text of its
+// choice said.
 #include "platform/speech/speaker.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -11,7 +11,6 @@ int main(int argc, char **argv)
         std::fputs("usage: fib-say TEXT\n", stderr);
         return 2;
     }
-    const QCoreApplication app(argc, argv);
-    platform::speech::sayAloud(QString::fromUtf8(argv[1]));
+    platform::speech::sayAloud(argv[1]);
     return 0;
 }
