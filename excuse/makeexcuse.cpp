@@ -129,7 +129,7 @@ void Main_handlers::DBPush2_Click(Windows &w, ExcuseTable &t, platform::speech::
     sizeExcuses(t.Excuses);
     t.ExcuseIndex = pickExcuseIndex();
     if (voice)
-        TalkAnimation(w.main(), *voice, QString::fromUtf8(kExcuseTexts[size_t(t.ExcuseIndex - 1)]));
+        TalkAnimation(w.main(), *voice, std::string(kExcuseTexts[size_t(t.ExcuseIndex - 1)]));
     else
         TalkAnimation(w.main());
     fillExcuses(t.Excuses);
@@ -144,13 +144,13 @@ void TalkAnimation(Main &m)
     homeLayout(m);
 }
 
-void TalkAnimation(Main &m, platform::speech::Speaker &voice, const QString &text)
+void TalkAnimation(Main &m, platform::speech::Speaker &voice, const std::string &text)
 {
     // The events read while the face speaks let the window settle the focus away from the hidden
     // buttons; the silent request gives it no chance, and the focus stays where it was.
     const QPointer<QWidget> focused = m.focusWidget();
     busyLayout(m);
-    const platform::speech::Utterance *said = voice.start(text.toStdString());
+    const platform::speech::Utterance *said = voice.start(text);
     if (!said || !talkAloud(m, voice, *said))
         talkPasses(m);
     showFrame(m, Mouth::Shut);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QStringList>
+#include <string>
 
 namespace platform::speech {
 class Speaker;
@@ -25,8 +26,8 @@ void DBPush2_Click(Windows &w, ExcuseTable &t, platform::speech::Speaker *voice 
 
 // Busy layout, ten frames of the talking face, the balloon again, home layout.
 void TalkAnimation(Main &m);
-// The same, the face saying text aloud: it talks for as long as the voice is heard. Where the
+// The same, the face saying a UTF-8 text aloud: it talks for as long as the voice is heard. Where the
 // voice cannot speak, the face talks as in TalkAnimation.
-void TalkAnimation(Main &m, platform::speech::Speaker &voice, const QString &text);
+void TalkAnimation(Main &m, platform::speech::Speaker &voice, const std::string &text);
 
 } // namespace fib
