@@ -7,6 +7,7 @@ leaves the program silent with one message and no hang, and a silent run loads n
 Usage: test_speech.py PATH-TO-FIBWRIGHT PATH-TO-FIB-SAY [unittest arguments]"""
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -66,11 +67,11 @@ class SpeechTest(SessionTest):
         self.server = sound.SoundServer(**kw).start()
         return self.server
 
-    def start(self, *args, **env):
-        """Starts the program with args, its traces on the monotonic clock, and waits for its
-        first frame."""
+    def start(self, *args, binary=None, **env):
+        """Starts the program (or another copy of it) with args, its traces on the monotonic
+        clock, and waits for its first frame."""
         env.setdefault("QT_MESSAGE_PATTERN", PATTERN)
-        self.app = self.x.launch(self.binary, args=args, **env)
+        self.app = self.x.launch(binary or self.binary, args=args, **env)
         self.main = self.x.wait_window("Fibwright 1.23", self.app.pid)
         self.app.wait_log(r"fibwright\.paint: first frame: Main$", 0, "the first frame of Main")
         self.x.ping(self.main)
@@ -222,6 +223,9 @@ class SpeechTest(SessionTest):
         """Each way of not being able to speak: one message however many excuses, the face
         flickering as in the silent program, and no wait."""
         empty = tempfile.mkdtemp(prefix="fib-no-voices-")
+        # The program alone in a folder, without its speech module.
+        alone = tempfile.mkdtemp(prefix="fib-no-module-")
+        shutil.copy2(self.binary, alone)
         cases = [
             # name, server settings, program environment, what is said, what happens mid-excuse
             ("no sound server", None, {"PULSE_SERVER": "unix:" + os.path.join(empty, "none")},
@@ -230,6 +234,7 @@ class SpeechTest(SessionTest):
             ("muted", {"muted": True}, {}, "the sound is muted", None),
             ("no such sink", {}, {"PULSE_SINK": "nowhere"}, "the sound server refused the sound", None),
             ("no voices", {}, {"ESPEAK_DATA_PATH": empty}, "the speech engine espeak-ng could not start", None),
+            ("no speech module", {}, {}, "its speech module fibwright-speech.so is not installed", "alone"),
             ("server dies mid-excuse", {}, {}, "the sound server stopped playing the sound", "kill"),
             ("server stops answering mid-excuse", {}, {}, "the sound server", "freeze"),
         ]
@@ -237,8 +242,9 @@ class SpeechTest(SessionTest):
             for name, settings, env, said, mid in cases:
                 with self.subTest(name):
                     server = self.sound_server(**settings) if settings is not None else None
-                    self.start("--speak", **dict(server.env() if server else {}, **env))
-                    if mid:
+                    binary = os.path.join(alone, os.path.basename(self.binary)) if mid == "alone" else None
+                    self.start("--speak", binary=binary, **dict(server.env() if server else {}, **env))
+                    if mid in ("kill", "freeze"):
                         since = self.app.mark()
                         self.x.click_control(self.main, *MAKE_EXCUSES)
                         self.app.wait_log(r"fibwright\.frame: frame: A$", since, "the face talking")
@@ -275,6 +281,7 @@ class SpeechTest(SessionTest):
                     self.server = None
         finally:
             os.rmdir(empty)
+            shutil.rmtree(alone, ignore_errors=True)
 
     def test_screen_reader_says_it(self):
         """With a screen reader running, the reader says the excuse: the program plays nothing,
