@@ -29,6 +29,12 @@ void Main::setShown(QWidget *control, bool shown)
     emit controlShown(control->objectName(), shown);
 }
 
+QString Main::aboutText() const
+{
+    return platform::spokenCaption(Label3->caption()) + QStringLiteral(". ") + Picture7->accessibleName() +
+           QLatin1Char('.');
+}
+
 bool Main::inHomeLayout() const
 {
     return DBPush2->isVisibleTo(this) && Label1->isVisibleTo(this) && !Command1->isVisibleTo(this);

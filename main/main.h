@@ -61,6 +61,9 @@ public:
     // Shows or hides a control as one step of a layout switch.
     void setShown(QWidget *control, bool shown);
 
+    // What the about layout shows, in words: the splash and the thanks above it.
+    QString aboutText() const;
+
     // Whether the controls are in the home layout (not the busy or the about layout).
     bool inHomeLayout() const;
     // Ctrl+C: the current excuse, the caption of Label1, on the clipboard as text; only in the

@@ -32,6 +32,14 @@ struct Started {
     fib::Main &main() { return program.main(); }
 };
 
+// Makes `w` the active window, and lets the focus settle (after a layout switch, say).
+inline void activate(QWidget &w)
+{
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCoreApplication::processEvents();
+}
+
 // The outer rectangle of a window is centred on the screen (within one pixel each way).
 inline bool centred(QWidget *w)
 {
