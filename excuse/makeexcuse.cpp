@@ -129,7 +129,7 @@ void Main_handlers::DBPush2_Click(Windows &w, ExcuseTable &t, platform::speech::
     sizeExcuses(t.Excuses);
     t.ExcuseIndex = pickExcuseIndex();
     if (voice)
-        TalkAnimation(w.main(), *voice, std::string(kExcuseTexts[size_t(t.ExcuseIndex - 1)]));
+        TalkAnimation(w.main(), *voice, std::string(excuseText(t.ExcuseIndex)));
     else
         TalkAnimation(w.main());
     fillExcuses(t.Excuses);

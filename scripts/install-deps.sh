@@ -11,6 +11,8 @@ set -euo pipefail
 run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ pkg-config
           fonts-dancingscript fontconfig libfontconfig-dev libxcb1-dev libx11-xcb-dev
           qt6-qpa-plugins
+          # strfile, which indexes the fortune database of the excuses at build time
+          fortune-mod
           # --speak: the speech engine with its English voice, the sound server's client library
           # and D-Bus's, for the screen reader's state (the speech module links them; the program
           # loads it only to speak)

@@ -223,9 +223,10 @@ class SpeechTest(SessionTest):
         """Each way of not being able to speak: one message however many excuses, the face
         flickering as in the silent program, and no wait."""
         empty = tempfile.mkdtemp(prefix="fib-no-voices-")
-        # The program alone in a folder, without its speech module.
+        # The program (with its window module) in a folder of its own, without its speech module.
         alone = tempfile.mkdtemp(prefix="fib-no-module-")
         shutil.copy2(self.binary, alone)
+        shutil.copy2(os.path.join(os.path.dirname(self.binary), "fibwright-window.so"), alone)
         cases = [
             # name, server settings, program environment, what is said, what happens mid-excuse
             ("no sound server", None, {"PULSE_SERVER": "unix:" + os.path.join(empty, "none")},
