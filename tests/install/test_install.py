@@ -22,6 +22,8 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
+from metainfo import validation_problems
+
 CMAKE, BUILD_DIR, SOURCE_DIR, VERSION = sys.argv[1:5]
 ASSETS = os.path.join(SOURCE_DIR, "assets")
 # The sizes the head is drawn for, each in an icon of its own; the theme's larger sizes are the
@@ -152,11 +154,8 @@ class InstallTest(unittest.TestCase):
         self.assertIn("Fibwright needs a graphical desktop, ", r.stderr)
 
     def test_metainfo(self):
-        # Errors and warnings count; the validator's notes (pedantic ones included) do not.
-        r = subprocess.run(["appstreamcli", "validate", "--no-net", self.path(METAINFO)],
-                           capture_output=True, text=True)
-        issues = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
-        self.assertEqual((r.returncode, issues), (0, []), r.stdout + r.stderr)
+        issues, output = validation_problems(self.path(METAINFO))
+        self.assertEqual(issues, [], output)
         root = ET.parse(self.path(METAINFO)).getroot()
         self.assertEqual(os.path.basename(METAINFO), root.findtext("id") + ".metainfo.xml")
         self.assertEqual(root.findtext("launchable[@type='desktop-id']"), os.path.basename(DESKTOP))

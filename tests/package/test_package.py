@@ -27,6 +27,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from xsession import XSession  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "install"))
+from metainfo import validation_problems  # noqa: E402
 
 CPACK, BUILD_DIR, SOURCE_DIR, VERSION = sys.argv[1:5]
 DEB_VERSION = VERSION + "-1"
@@ -42,6 +44,7 @@ WINDOW_MODULE = "usr/lib/games/fibwright/fibwright-window.so"
 HELPER = "usr/libexec/fibwright/fibwright-print"
 FORTUNES = "usr/share/games/fortunes/fibwright"
 DESKTOP = "usr/share/applications/fibwright.desktop"
+METAINFO = "usr/share/metainfo/org.fibwright.fibwright.metainfo.xml"
 # Every file of the package and its mode; directories are all 0755. Debian keeps a game's program
 # in /usr/games, its documentation in /usr/share/doc/PACKAGE, fortune's databases in
 # /usr/share/games/fortunes.
@@ -52,7 +55,7 @@ FILES = dict([(PROGRAM, 0o755), (HELPER, 0o755)] + [(f, 0o644) for f in [
     "usr/share/bash-completion/completions/fibwright",
     DESKTOP,
     SPEECH_MODULE,
-    "usr/share/metainfo/org.fibwright.fibwright.metainfo.xml",
+    METAINFO,
     "usr/share/man/man6/fibwright.6.gz",
     "usr/share/doc/fibwright/copyright",
     "usr/share/doc/fibwright/changelog.gz",
@@ -216,10 +219,14 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(run("pdfinfo", pdf).count("Pages:           1"), 1)
 
     def test_lintian(self):
-        r = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb],
-                           capture_output=True, text=True, timeout=120)
-        self.assertEqual((r.returncode, [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:")]),
-                         (0, []), r.stdout)
+        r = subprocess.run(["lintian", "--fail-on", "none", self.deb], capture_output=True, text=True, timeout=120)
+        found = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:")]
+        # Lintian's AppStream check is the validator's, which warns of the missing homepage on
+        # AppStream 1.0: it counts only where the validator finds more than that.
+        issues, output = validation_problems(os.path.join(self.root, METAINFO))
+        if not issues:
+            found = [l for l in found if "appstream-metadata-validation-failed" not in l]
+        self.assertEqual((r.returncode, found), (0, []), r.stdout + output)
 
     def test_menu_entry_starts_main(self):
         # By its full path: /usr/games is not on every session's PATH (root's, for one).
