@@ -1,5 +1,10 @@
 #pragma once
 #include <QStringList>
+#include <string>
+
+namespace platform::speech {
+class Speaker;
+}
 
 namespace fib {
 class Main;
@@ -13,12 +18,16 @@ struct ExcuseTable {
 };
 
 // Make Excuses, a button of Main: the face talks, then a new excuse stands in the balloon. The
-// one handler with state of its own, the table, which the program keeps between requests.
+// one handler with state of its own, the table, which the program keeps between requests. With a
+// voice, the face says the excuse aloud while it talks.
 namespace Main_handlers {
-void DBPush2_Click(Windows &w, ExcuseTable &t);
+void DBPush2_Click(Windows &w, ExcuseTable &t, platform::speech::Speaker *voice = nullptr);
 } // namespace Main_handlers
 
 // Busy layout, ten frames of the talking face, the balloon again, home layout.
 void TalkAnimation(Main &m);
+// The same, the face saying a UTF-8 text aloud: it talks for as long as the voice is heard. Where the
+// voice cannot speak, the face talks as in TalkAnimation.
+void TalkAnimation(Main &m, platform::speech::Speaker &voice, const std::string &text);
 
 } // namespace fib
