@@ -138,21 +138,41 @@ class WaylandTest(unittest.TestCase):
         else:
             self.assertEqual(h, client_h + 2 * border, "%s: height of %r" % (what, shown))
 
-    def main_on_x(self, pid):
-        """Where the X server has Main of the program `pid` (the corner of its own window, which
-        has Main's width: a message box over it has the same title), through XWayland."""
-        env = self.wl.env()
-        wins = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Fibwright 1\\.23$"],
-                              env=env, capture_output=True, text=True, timeout=20).stdout.split()
+    def x(self, *cmd):
+        return subprocess.run(cmd, env=self.wl.env(), capture_output=True, text=True, timeout=20).stdout
+
+    def main_window_on_x(self, pid):
+        """Main of the program `pid` on the X server, through XWayland: (window, xwininfo's
+        figures) of its own window, which has Main's width (a message box over it has the same
+        title)."""
+        wins = self.x("xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Fibwright 1\\.23$").split()
         found = []
         for w in wins:
-            out = subprocess.run(["xwininfo", "-id", w], env=env, capture_output=True, text=True, timeout=20).stdout
+            out = self.x("xwininfo", "-id", w)
             num = {k: int(re.search(r"%s:\s+(-?\d+)" % k, out).group(1))
-                   for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width")}
+                   for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
             if num["Width"] == xsession.WINDOWS["Main"]["client"][0]:
-                found.append((num["Absolute upper-left X"], num["Absolute upper-left Y"]))
+                found.append((w, num))
         self.assertEqual(len(found), 1, "Main on the X server among %r" % wins)
         return found[0]
+
+    def main_on_x(self, pid):
+        """Where the X server has Main (the corner of its client window)."""
+        num = self.main_window_on_x(pid)[1]
+        return num["Absolute upper-left X"], num["Absolute upper-left Y"]
+
+    def main_centred_on_x(self, pid):
+        """Whether Main with the frame the compositor has set around it (_NET_FRAME_EXTENTS) is
+        centred on the screen, to the pixel; with the figures that tell."""
+        win, num = self.main_window_on_x(pid)
+        ext = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", self.x("xprop", "-id", win, "_NET_FRAME_EXTENTS"))
+        left, right, top, bottom = (int(v) for v in ext.groups()) if ext else (0, 0, 0, 0)
+        screen = re.search(r"Width:\s+(\d+).*?Height:\s+(\d+)", self.x("xwininfo", "-root"), re.S)
+        screen_w, screen_h = int(screen.group(1)), int(screen.group(2))
+        x, y = num["Absolute upper-left X"] - left, num["Absolute upper-left Y"] - top
+        w, h = num["Width"] + left + right, num["Height"] + top + bottom
+        gaps = (x, screen_w - x - w, y, screen_h - y - h)
+        return (abs(gaps[0] - gaps[1]) <= 1 and abs(gaps[2] - gaps[3]) <= 1), (gaps, (left, right, top, bottom))
 
     def first_frame(self, name, since):
         wait_until(lambda: ("fibwright.paint: first frame: %s\n" % name) in self.log()[since:],
@@ -175,6 +195,13 @@ class WaylandTest(unittest.TestCase):
             self.window("Fibwright 1.23", "start")
             self.first_frame("Main", 0)
             v = self.view
+            if self.places_x_windows:
+                # mutter 48 answers the request for Main's frame with none and sets its title bar
+                # only once Main is mapped, after its first frame: the program centres it once
+                # more by that frame then, so its place at start is the one it has once centred.
+                wait_until(lambda: self.main_centred_on_x(proc.pid)[0],
+                           "Main centred with its frame (at first: gaps left, right, top, bottom; frame %r)"
+                           % (self.main_centred_on_x(proc.pid)[1],))
             places = [("start", self.main_on_x(proc.pid))] if self.xwayland else []
             steps = [
                 ("Make Excuses", "Fibwright 1.23", None),
