@@ -184,6 +184,18 @@ QString waitForPage(const QString &dir, const Listing &before, int job)
     return {};
 }
 
+// The number of the newest job the suite's own print server has, or 0.
+int newestJob()
+{
+    cups_job_t *jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    int newest = 0;
+    for (int i = 0; i < n; ++i)
+        newest = std::max(newest, jobs[i].id);
+    cupsFreeJobs(n, jobs);
+    return newest;
+}
+
 struct PdfInfo {
     int pages = 0;
     QSizeF sizePt;
@@ -1680,12 +1692,17 @@ void tst_print::commandLineMakesTheSamePage()
             args << QLatin1String(options[i]) + names[i];
     args << (printed ? QStringLiteral("--print") : QStringLiteral("--pdf=") + linePdf);
     const Listing before = listing(pdfDir_);
+    const int jobBefore = newestJob();
     line.start(QStringLiteral(FIB_PROGRAM), args);
     QVERIFY(line.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(line.readAllStandardError()), QString());
     QCOMPARE(line.exitCode(), 0);
     if (printed) {
-        const QString page = waitForPage(pdfDir_, before, -1);
+        // By its job's number: the print suites running beside this one put their pages in the
+        // same folder, under the same title.
+        const int job = newestJob();
+        QVERIFY2(job > jobBefore, "the command line made no job on the suite's server");
+        const QString page = waitForPage(pdfDir_, before, job);
         QVERIFY2(!page.isEmpty(), "the command line's page did not arrive");
         QVERIFY(QFile::rename(page, linePdf));
     }
