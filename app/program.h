@@ -26,18 +26,10 @@ public:
     frmExcuseInfo &excuseInfo() override;
     excuseme &note() override;
 
-    // What the Make Excuses request keeps from one request to the next.
-    const ExcuseTable &excuses() const { return excuses_; }
-
     // The help window where it has been created, else null.
     frmHelp *createdHelp() const { return help_.get(); }
 
-signals:
-    void windowCreated(const QString &name);
-
 private:
-    // Gives a new window its name and announces it.
-    void named(QWidget &window, const QString &name);
     // Runs `handler` with the program each time `sender` emits `signal`.
     template <typename Sender, typename Signal, typename Handler>
     void on(Sender *sender, Signal signal, Handler handler)
@@ -49,7 +41,7 @@ private:
     std::unique_ptr<frmHelp> help_;
     std::unique_ptr<frmExcuseInfo> excuseInfo_;
     std::unique_ptr<excuseme> note_;
-    ExcuseTable excuses_;
+    ExcuseTable excuses_; // what Make Excuses keeps from one request to the next
 };
 
 // Exit, a button of Main (the rest of Main's handlers: main/main.h). The one handler that takes the

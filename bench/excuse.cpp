@@ -14,6 +14,7 @@
 // run of ten thousand within a couple of minutes.
 #include "benchutil.h"
 
+#include "excuse/excuses.h"
 #include "main/main.h"
 #include "app/program.h"
 
@@ -67,6 +68,14 @@ qint64 threadCpuNs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The index (1 to 100) of the excuse the balloon shows; no two excuses are alike.
+int excuseIndex(const QString &shown)
+{
+    const auto at = std::find_if(fib::kExcuseTexts.begin(), fib::kExcuseTexts.end(),
+                                 [&shown](std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())) == shown; });
+    return int(at - fib::kExcuseTexts.begin()) + 1;
 }
 
 } // namespace
@@ -126,7 +135,7 @@ int main(int argc, char **argv)
         current->end = clock.nsecsElapsed();
         current->cpuEnd = threadCpuNs();
         if (counted)
-            CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1 excuse %2").arg(i + 1).arg(run.program().excuses().ExcuseIndex)));
+            CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1 excuse %2").arg(i + 1).arg(excuseIndex(m.Label1->caption()))));
         if (i + 1 == kCounted && requests - kCounted > kCounted)
             CALLGRIND_STOP_INSTRUMENTATION;
         if (current->frameCount != kFramesPerRequest)

@@ -58,9 +58,6 @@ class Main : public platform::FormWith<kMainControls> {
 public:
     Main();
 
-    // Shows or hides a control as one step of a layout switch.
-    void setShown(QWidget *control, bool shown);
-
     // Whether the controls are in the home layout (not the busy or the about layout).
     bool inHomeLayout() const;
     // Ctrl+C: the current excuse, the caption of Label1, on the clipboard as text; only in the
@@ -81,10 +78,6 @@ public:
     platform::Label *const Label1 = get<platform::Label>("Label1");
     platform::Label *const Label3 = get<platform::Label>("Label3");
     platform::MenuItem *const mnuhelp = get<platform::MenuItem>("mnuhelp");
-
-signals:
-    // Every visibility assignment of a layout switch, as it happens (also when nothing changes).
-    void controlShown(const QString &name, bool shown);
 };
 
 // Main's handlers. Its other commands live with their features, in this namespace too: Exit

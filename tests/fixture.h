@@ -6,6 +6,7 @@
 #include "testutil.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTest>
 
@@ -31,6 +32,47 @@ struct Started {
     }
     fib::Main &main() { return program.main(); }
 };
+
+// The program's traces (fibwright.*, each line "category: message") while this lives.
+class Traces {
+public:
+    Traces()
+    {
+        lines_ = &lines;
+        previous_ = qInstallMessageHandler(&Traces::take);
+        QLoggingCategory::setFilterRules(QStringLiteral("fibwright.*.debug=true"));
+    }
+    ~Traces()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(previous_);
+        lines_ = nullptr;
+    }
+    Traces(const Traces &) = delete;
+    Traces &operator=(const Traces &) = delete;
+
+    QStringList lines;
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (lines_ && context.category && QByteArray(context.category).startsWith("fibwright."))
+            lines_->append(QLatin1String(context.category) + QStringLiteral(": ") + message);
+        else if (previous_)
+            previous_(type, context, message);
+    }
+    static inline QStringList *lines_ = nullptr;
+    static inline QtMessageHandler previous_ = nullptr;
+};
+
+// The top-level window the program has named `name`, where it has made one.
+inline QWidget *windowMade(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
 
 // The outer rectangle of a window is centred on the screen (within one pixel each way).
 inline bool centred(QWidget *w)

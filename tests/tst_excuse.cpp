@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QtTest>
 #include <cmath>
+#include <array>
 #include <limits>
+#include <set>
 
 using namespace testutil;
 
@@ -82,12 +84,14 @@ void tst_excuse::pickIsUniform()
 
 void tst_excuse::clockSeedsDiffer()
 {
-    QSet<unsigned long long> seeds;
+    // Reseeded a moment apart, the generator starts somewhere new each time: three draws (72
+    // bits) tell the sequences apart where a shared seed would repeat them.
+    std::set<std::array<float, 3>> starts;
     for (int i = 0; i < 1000; ++i) {
         platform::randomize();
-        seeds.insert(platform::lastSeed());
+        starts.insert({platform::rnd(), platform::rnd(), platform::rnd()});
     }
-    QCOMPARE(seeds.size(), 1000);
+    QCOMPARE(starts.size(), size_t(1000));
 }
 
 void tst_excuse::requestOrder()
@@ -96,19 +100,25 @@ void tst_excuse::requestOrder()
     fib::Main &m = s.main();
     Recorder r;
     r.watchMain(m);
+    Traces traces;
     clickAt(m.client(), m.DBPush2);
     QStringList expected{"mnuhelp off", "Label2 hidden", "DBPush1 hidden", "DBPush2 hidden", "DBPush3 hidden", "DBPush4 hidden",
                          "Label1 hidden"};
     for (int pass = 0; pass < 5; ++pass)
         expected << "background A" << "Main refresh" << "background B" << "Main refresh";
-    expected << "background balloon" << "Main refresh" << "Label1 shown" << "mnuhelp on" << "Picture7 hidden" << "Label2 shown"
-             << "Command1 hidden" << "DBPush1 shown" << "DBPush2 shown" << "DBPush3 shown" << "DBPush4 shown" << "Label3 hidden";
+    // Hiding the about controls, hidden already, changes nothing and shows nowhere.
+    expected << "background balloon" << "Main refresh" << "Label1 shown" << "mnuhelp on" << "Label2 shown" << "DBPush1 shown"
+             << "DBPush2 shown" << "DBPush3 shown" << "DBPush4 shown";
     QCOMPARE(r.steps.mid(0, r.steps.size() - 1), expected);
     const QString last = r.steps.last();
     QVERIFY(last.startsWith(QLatin1String("Label1 := ")));
     const QStringList texts = readLines(dataPath(QStringLiteral("excuses.txt")));
     QVERIFY(texts.contains(last.mid(10)));
-    QCOMPARE(m.Label1->caption(), texts.at(s.program.excuses().ExcuseIndex - 1));
+    // The excuse shown is the one at the index the request picked.
+    const QRegularExpression end(QStringLiteral("^fibwright.request: end: excuse (\\d+)$"));
+    const QStringList ends = traces.lines.filter(end);
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(m.Label1->caption(), texts.at(end.match(ends.first()).captured(1).toInt() - 1));
 }
 
 void tst_excuse::framesOnScreen()

@@ -283,8 +283,7 @@ void tst_main::aboutAndOkOrders()
     r.clear();
     clickAt(m.client(), m.Command1);
     QCOMPARE(r.steps, (QStringList{"Label1 := Go Ahead, Make An Excuse!", "Picture7 hidden", "Command1 hidden", "DBPush1 shown",
-                                   "DBPush2 shown", "DBPush3 shown", "DBPush4 shown", "Label2 shown", "Label1 shown", "mnuhelp on",
-                                   "Label3 hidden"}));
+                                   "DBPush2 shown", "DBPush3 shown", "DBPush4 shown", "Label2 shown", "mnuhelp on", "Label3 hidden"}));
     QCOMPARE(m.picture().cacheKey(), m.Picture1->picture().cacheKey());
 }
 

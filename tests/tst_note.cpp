@@ -53,13 +53,10 @@ void tst_note::printExcuseOrder()
     fib::Program &p = s.program;
     Recorder r;
     r.watchWindow(QStringLiteral("Main"), &p.main());
-    connect(&p, &fib::Program::windowCreated, &r, [&r, &p](const QString &n) {
-        r.steps << n + QStringLiteral(" created");
-        if (n == QLatin1String("frmExcuseInfo"))
-            r.watchWindow(n, &p.excuseInfo());
-    });
+    r.watchWindowNamed(QStringLiteral("frmExcuseInfo"));
+    QVERIFY(!windowMade(QStringLiteral("frmExcuseInfo"))); // made at its first use
     clickAt(p.main().client(), p.main().DBPush4);
-    QCOMPARE(r.steps, (QStringList{"Main hide", "frmExcuseInfo created", "frmExcuseInfo show"}));
+    QCOMPARE(r.steps, (QStringList{"Main hide", "frmExcuseInfo show"}));
     QVERIFY(centred(&p.excuseInfo()));
     QCOMPARE(r.shownAt.value("frmExcuseInfo"), p.excuseInfo().frameGeometry().topLeft());
     // Centred again at every use, even after the user moved it.
@@ -126,10 +123,9 @@ void tst_note::yesOrder()
     Recorder r;
     r.watchWindow(QStringLiteral("frmExcuseInfo"), &p.excuseInfo());
     connect(p.excuseInfo().txtDesk, &QLineEdit::textChanged, &r, [&r](const QString &t) { r.steps << QStringLiteral("txtDesk := ") + t; });
-    connect(&p, &fib::Program::windowCreated, &r, [&r, &p](const QString &n) {
-        r.steps << n + QStringLiteral(" created");
-        fib::excuseme &note = p.note();
-        r.watchWindow(n, &note);
+    QVERIFY(!windowMade(QStringLiteral("excuseme")));
+    r.watchWindowNamed(QStringLiteral("excuseme"), [&r](QWidget *w) {
+        auto &note = *static_cast<fib::excuseme *>(w);
         r.watchLabel(QStringLiteral("lblTo"), note.lblTo);
         r.watchLabel(QStringLiteral("lblFrom"), note.lblFrom);
         r.watchLabel(QStringLiteral("lblDeskOf"), note.lblDeskOf);
@@ -138,7 +134,7 @@ void tst_note::yesOrder()
         QObject::connect(&note, &platform::Form::refreshed, &r, [&r] { r.steps << QStringLiteral("excuseme refresh"); });
     });
     fib::frmExcuseInfo_handlers::DBPush1_Click(p);
-    QCOMPARE(r.steps, (QStringList{"frmExcuseInfo hide", "excuseme created", "excuseme show", "lblTo := Bob,", "lblFrom := Ann,",
+    QCOMPARE(r.steps, (QStringList{"frmExcuseInfo hide", "excuseme show", "lblTo := Bob,", "lblFrom := Ann,",
                                    "txtDesk := CY", "lblDeskOf := CY", "lblReason := `Go Ahead, Make An Excuse!!'", "txtDesk := cy",
                                    "lblSincerely := cy", "excuseme refresh"}));
     QCOMPARE(r.shownAt.value("excuseme"), p.note().frameGeometry().topLeft());
@@ -185,7 +181,8 @@ void tst_note::firstFrameShowsTheNewNote()
     fill(p.excuseInfo(), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("cy"));
     QStringList painted;
     bool hooked = false;
-    connect(&p, &fib::Program::windowCreated, this, [&](const QString &) {
+    Recorder r;
+    r.watchWindowNamed(QStringLiteral("excuseme"), [&](QWidget *) {
         struct Spy : QObject {
             QStringList *out;
             fib::excuseme *n;
