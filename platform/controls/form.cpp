@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QtMath>
 
 namespace platform {
 
@@ -61,14 +60,13 @@ public:
             return 1;
         return ProgramStyle::styleHint(hint, opt, w, ret);
     }
-    // The bar measures an item's caption by the rasteriser's line height, which some Qt releases
-    // round to whole pixels under full hinting; the font's own height keeps the bar's size alike.
+    // An item one design line high (fonts.h).
     QSize sizeFromContents(ContentsType type, const QStyleOption *opt, const QSize &contents,
                            const QWidget *w) const override
     {
         QSize size = contents;
         if (type == CT_MenuBarItem && w && !size.isEmpty())
-            size.setHeight(qCeil(lineMetrics(w->font()).height()));
+            size.setHeight(designLineHeight(w->font()));
         return ProgramStyle::sizeFromContents(type, opt, size, w);
     }
 };

@@ -16,6 +16,7 @@ QPixmap readPicture(const QString &path)
     return QPixmap::fromImageReader(&reader);
 }
 
+namespace {
 QImage readIconImage(const QString &resource)
 {
     // Read as ICO by its plugin alone: neither the icon engines nor the other image plugins are
@@ -24,6 +25,7 @@ QImage readIconImage(const QString &resource)
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
+} // namespace
 
 QIcon readIcon(const QString &resource) { return QIcon(QPixmap::fromImage(readIconImage(resource))); }
 

@@ -1,6 +1,5 @@
 #pragma once
 #include <QIcon>
-#include <QImage>
 #include <QPixmap>
 
 namespace platform {
@@ -9,7 +8,5 @@ namespace platform {
 QPixmap readPicture(const QString &resource);
 // An icon of the program's resources, as a window's title bar shows it.
 QIcon readIcon(const QString &resource);
-// Its image, on any thread; read once, it leaves the image plugin loaded for the next time.
-QImage readIconImage(const QString &resource);
 
 } // namespace platform

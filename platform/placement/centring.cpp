@@ -22,8 +22,7 @@
 namespace platform {
 namespace {
 
-// fibwright.place: each centring, with the monitor and the frame it went by ("centred: <name> ..."),
-// what the window manager answered, and each correction once mapped ("centred again: <name>, ...").
+// fibwright.place (platform/core/trace.h lists the traces).
 Q_LOGGING_CATEGORY(lcPlace, "fibwright.place", QtWarningMsg)
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
