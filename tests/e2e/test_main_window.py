@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+import testrange
 import xsession
 from xsession import (DARK_GREY, LIGHT_GREY, TIP_YELLOW, WHITE, SessionTest,
                       control_rect, count, dark, exact, near, share, wait_pixels, wait_until)
@@ -238,10 +239,10 @@ class MainWindowTest(SessionTest):
 class NoDisplayTest(unittest.TestCase):
 
     def free_display(self):
-        for n in range(917, 999):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-                return ":%d" % n
-        self.skipTest("no free display number")
+        n = testrange.free_display()
+        if n is None:
+            self.skipTest("no free display among FIB_TEST_DISPLAYS")
+        return ":%d" % n
 
     def test_without_display(self):
         runtime = tempfile.mkdtemp(prefix="fib-nodisplay-")
