@@ -1,7 +1,7 @@
 #pragma once
 // A started program on the offscreen platform, with the look of the real one.
-#include "main/main.h"
 #include "app/program.h"
+#include "main/main.h"
 #include "platform/start/appsetup.h"
 #include "testutil.h"
 

@@ -3,8 +3,8 @@
 // the main window's controls shown and hidden, the Help menu switched on and off, background
 // changes, forced repaints, caption writes, and top-level windows shown, hidden and destroyed.
 // A step that changes nothing (hiding what is hidden) shows nowhere, so it is not recorded.
-#include "main/main.h"
 #include "app/program.h"
+#include "main/main.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,7 +51,8 @@ public:
     {
         names_.insert(w, name);
         if (auto *form = qobject_cast<platform::Form *>(w))
-            connect(form, &platform::Form::windowDestroyed, this, [this, name] { steps << name + QStringLiteral(" destroyed"); });
+            connect(form, &platform::Form::windowDestroyed, this,
+                    [this, name] { steps << name + QStringLiteral(" destroyed"); });
     }
 
     // A window the program has not made yet, by the name the program gives it: its showing and
@@ -68,11 +69,13 @@ protected:
     {
         if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) {
             if (controls_.contains(o))
-                steps << o->objectName() + (e->type() == QEvent::ShowToParent ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
+                steps << o->objectName() +
+                             (e->type() == QEvent::ShowToParent ? QStringLiteral(" shown") : QStringLiteral(" hidden"));
             return false;
         }
         QString name = names_.value(o);
-        if (name.isEmpty() && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow() && byName_.contains(o->objectName())) {
+        if (name.isEmpty() && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow() &&
+            byName_.contains(o->objectName())) {
             name = o->objectName();
             if (e->type() == QEvent::Show && !names_.contains(o)) {
                 names_.insert(o, name);
@@ -84,8 +87,7 @@ protected:
             if (e->type() == QEvent::Show) {
                 steps << name + QStringLiteral(" show");
                 shownAt[name] = static_cast<QWidget *>(o)->frameGeometry().topLeft();
-            }
-            else if (e->type() == QEvent::Hide)
+            } else if (e->type() == QEvent::Hide)
                 steps << name + QStringLiteral(" hide");
         }
         return false;

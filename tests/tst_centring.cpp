@@ -3,14 +3,14 @@
 // the one holding the centre of the window hidden just before, and the primary one when that
 // window is on no screen at all. And which frame a window is centred by under each window manager
 // of the desktops, from what each was seen to say and draw (tests/data/frames.tsv).
-#include "platform/placement/centring.h"
 #include "platform/controls/form.h"
+#include "platform/placement/centring.h"
 #include "platform/placement/framechoice.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
 #include <QTemporaryFile>
-#include <QFile>
 #include <QtTest>
 #include <memory>
 

@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <set>
 
@@ -102,12 +102,13 @@ void tst_excuse::requestOrder()
     r.watchMain(m);
     Traces traces;
     clickAt(m.client(), m.DBPush2);
-    QStringList expected{"mnuhelp off", "Label2 hidden", "DBPush1 hidden", "DBPush2 hidden", "DBPush3 hidden", "DBPush4 hidden",
-                         "Label1 hidden"};
+    QStringList expected{"mnuhelp off",    "Label2 hidden",  "DBPush1 hidden", "DBPush2 hidden",
+                         "DBPush3 hidden", "DBPush4 hidden", "Label1 hidden"};
     for (int pass = 0; pass < 5; ++pass)
         expected << "background A" << "Main refresh" << "background B" << "Main refresh";
     // Hiding the about controls, hidden already, changes nothing and shows nowhere.
-    expected << "background balloon" << "Main refresh" << "Label1 shown" << "mnuhelp on" << "Label2 shown" << "DBPush1 shown"
+    expected << "background balloon" << "Main refresh" << "Label1 shown" << "mnuhelp on" << "Label2 shown"
+             << "DBPush1 shown"
              << "DBPush2 shown" << "DBPush3 shown" << "DBPush4 shown";
     QCOMPARE(r.steps.mid(0, r.steps.size() - 1), expected);
     const QString last = r.steps.last();
@@ -128,9 +129,8 @@ void tst_excuse::framesOnScreen()
     // On the offscreen platform the window's backing store is the screen: grab it after each
     // forced repaint.
     QList<QImage> frames;
-    connect(&m, &platform::Form::refreshed, this, [&] {
-        frames << m.screen()->grabWindow(m.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    });
+    connect(&m, &platform::Form::refreshed, this,
+            [&] { frames << m.screen()->grabWindow(m.winId()).toImage().convertToFormat(QImage::Format_RGB32); });
     clickAt(m.client(), m.DBPush2);
     QCOMPARE(frames.size(), 11);
     const QPoint client = m.client()->mapTo(&m, QPoint(0, 0));
@@ -179,10 +179,14 @@ void tst_excuse::clickDuringRequestWaits()
     connect(&m, &platform::Form::refreshed, this, [&] {
         // A second click arrives while the first request runs.
         if (requests == 1 && running == 1)
-            QCoreApplication::postEvent(m.DBPush2, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), m.DBPush2->mapToGlobal(QPointF(5, 5)),
+            QCoreApplication::postEvent(m.DBPush2, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                                   m.DBPush2->mapToGlobal(QPointF(5, 5)),
                                                                    Qt::LeftButton, Qt::LeftButton, {}));
     });
-    connect(m.DBPush2, &QAbstractButton::clicked, this, [&] { ++requests; overlap = std::max(overlap, ++running); }, Qt::DirectConnection);
+    connect(m.DBPush2, &QAbstractButton::clicked, this, [&] {
+        ++requests;
+        overlap = std::max(overlap, ++running);
+    }, Qt::DirectConnection);
     m.DBPush2->disconnect(&s.program);
     fib::ExcuseTable table;
     connect(m.DBPush2, &QAbstractButton::clicked, &m, [&s, &table, &running] {

@@ -139,8 +139,7 @@ void tst_keys::keysActAsTheirButtons_data()
     QTest::newRow("note: Return on Bye") << int(Where::Note) << int(Qt::Key_Return) << none << "DBPush2";
     QTest::newRow("note: Ctrl+P is Hi") << int(Where::Note) << int(Qt::Key_P) << int(Qt::ControlModifier) << "DBPush1";
     QTest::newRow("help: Escape is the return button") << int(Where::Help) << int(Qt::Key_Escape) << none << "DBPush1";
-    QTest::newRow("help: Return on the return button") << int(Where::Help) << int(Qt::Key_Return) << none
-                                                       << "DBPush1";
+    QTest::newRow("help: Return on the return button") << int(Where::Help) << int(Qt::Key_Return) << none << "DBPush1";
 }
 
 void tst_keys::keysActAsTheirButtons()
@@ -228,9 +227,8 @@ void tst_keys::focusAfterLayoutSwitches()
     QVERIFY(start);
     start->setFocus(Qt::TabFocusReason);
     int requests = 0;
-    connect(m.Label1, &platform::Label::captionChanged, this, [&requests](const QString &c) {
-        requests += c != fib::kPromptText;
-    });
+    connect(m.Label1, &platform::Label::captionChanged, this,
+            [&requests](const QString &c) { requests += c != fib::kPromptText; });
     QStringList focusedOn;
     auto watch = connect(qApp, &QApplication::focusChanged, this, [&focusedOn](QWidget *, QWidget *now) {
         focusedOn << (now ? now->objectName() : QStringLiteral("(none)"));

@@ -122,7 +122,8 @@ void tst_note::yesOrder()
     fill(p.excuseInfo(), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("cy"));
     Recorder r;
     r.watchWindow(QStringLiteral("frmExcuseInfo"), &p.excuseInfo());
-    connect(p.excuseInfo().txtDesk, &QLineEdit::textChanged, &r, [&r](const QString &t) { r.steps << QStringLiteral("txtDesk := ") + t; });
+    connect(p.excuseInfo().txtDesk, &QLineEdit::textChanged, &r,
+            [&r](const QString &t) { r.steps << QStringLiteral("txtDesk := ") + t; });
     QVERIFY(!windowMade(QStringLiteral("excuseme")));
     r.watchWindowNamed(QStringLiteral("excuseme"), [&r](QWidget *w) {
         auto &note = *static_cast<fib::excuseme *>(w);
@@ -131,12 +132,13 @@ void tst_note::yesOrder()
         r.watchLabel(QStringLiteral("lblDeskOf"), note.lblDeskOf);
         r.watchLabel(QStringLiteral("lblReason"), note.lblReason);
         r.watchLabel(QStringLiteral("lblSincerely"), note.lblSincerely);
-        QObject::connect(&note, &platform::Form::refreshed, &r, [&r] { r.steps << QStringLiteral("excuseme refresh"); });
+        QObject::connect(&note, &platform::Form::refreshed, &r,
+                         [&r] { r.steps << QStringLiteral("excuseme refresh"); });
     });
     fib::frmExcuseInfo_handlers::DBPush1_Click(p);
     QCOMPARE(r.steps, (QStringList{"frmExcuseInfo hide", "excuseme show", "lblTo := Bob,", "lblFrom := Ann,",
-                                   "txtDesk := CY", "lblDeskOf := CY", "lblReason := `Go Ahead, Make An Excuse!!'", "txtDesk := cy",
-                                   "lblSincerely := cy", "excuseme refresh"}));
+                                   "txtDesk := CY", "lblDeskOf := CY", "lblReason := `Go Ahead, Make An Excuse!!'",
+                                   "txtDesk := cy", "lblSincerely := cy", "excuseme refresh"}));
     QCOMPARE(r.shownAt.value("excuseme"), p.note().frameGeometry().topLeft());
 }
 
@@ -265,8 +267,10 @@ void tst_note::fieldsAreSafe_data()
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
     QTest::newRow("21 letters") << QString(21, QLatin1Char('a')) << QString(20, QLatin1Char('a'));
-    QTest::newRow("emoji at the limit") << QString(19, QLatin1Char('a')) + QStringLiteral("😀") << QString(19, QLatin1Char('a'));
-    QTest::newRow("combining mark at the limit") << QString(19, QLatin1Char('a')) + QStringLiteral("e\u0301") << QString(19, QLatin1Char('a'));
+    QTest::newRow("emoji at the limit") << QString(19, QLatin1Char('a')) + QStringLiteral("😀")
+                                        << QString(19, QLatin1Char('a'));
+    QTest::newRow("combining mark at the limit")
+        << QString(19, QLatin1Char('a')) + QStringLiteral("e\u0301") << QString(19, QLatin1Char('a'));
     QTest::newRow("control characters") << QStringLiteral("a\tb\u0007c\nd") << QStringLiteral("abcd");
     QTest::newRow("right to left") << QStringLiteral("שלום עולם") << QStringLiteral("שלום עולם");
 }
@@ -331,9 +335,13 @@ void tst_note::dialogFocusAndTabOrder()
     const struct {
         QWidget *w;
         const char *name;
-    } named[] = {{d.txtWhoFrom, "This Note Excuses:"}, {d.txtTo, "This Excuse Is Being Sent To:"},
-                 {d.txtDesk, "This Excuse Is From The Desk Of:"}, {d.DBPush1, "Yes, I Want This Excuse"},
-                 {d.DBPush2, "No, Don't Give This Excuse"}, {p.note().DBPush1, "Hi"}, {p.note().DBPush2, "Bye"}};
+    } named[] = {{d.txtWhoFrom, "This Note Excuses:"},
+                 {d.txtTo, "This Excuse Is Being Sent To:"},
+                 {d.txtDesk, "This Excuse Is From The Desk Of:"},
+                 {d.DBPush1, "Yes, I Want This Excuse"},
+                 {d.DBPush2, "No, Don't Give This Excuse"},
+                 {p.note().DBPush1, "Hi"},
+                 {p.note().DBPush2, "Bye"}};
     for (const auto &n : named)
         QCOMPARE(QAccessible::queryAccessibleInterface(n.w)->text(QAccessible::Name), QString::fromUtf8(n.name));
 }
@@ -393,7 +401,8 @@ void tst_note::savedNotesPaper_data()
     QTest::newRow("PAPERCONF with comments")
         << none << QByteArray("# the office's paper\n\n   executive  # for the boss\nletter\n") << QSizeF(522, 756);
     QTest::newRow("a name not known: A4") << QByteArray("napkin") << none << QSizeF(595, 842);
-    QTest::newRow("PAPERCONF holds only comments: A4 or /etc/papersize") << none << QByteArray("# nothing\n") << QSizeF();
+    QTest::newRow("PAPERCONF holds only comments: A4 or /etc/papersize")
+        << none << QByteArray("# nothing\n") << QSizeF();
     // The print system's media names, as a queue's options give them.
     QTest::newRow("media name na_letter") << QByteArray("na_letter_8.5x11in") << none << QSizeF(612, 792);
     QTest::newRow("media name iso_a5") << QByteArray("iso_a5_148x210mm") << none << QSizeF(420, 595);
@@ -403,8 +412,8 @@ void tst_note::savedNotesPaper_data()
     QTest::newRow("PAPERCONF a device without end: as without it") << none << QByteArray("@/dev/zero") << QSizeF();
     QTest::newRow("PAPERCONF a FIFO: as without it") << none << QByteArray("@fifo") << QSizeF();
     QTest::newRow("PAPERCONF a folder: as without it") << none << QByteArray("@folder") << QSizeF();
-    QTest::newRow("PAPERCONF a long file, its first line") << none << QByteArray("legal\n") + QByteArray(1 << 20, 'x')
-                                                           << QSizeF(612, 1008);
+    QTest::newRow("PAPERCONF a long file, its first line")
+        << none << QByteArray("legal\n") + QByteArray(1 << 20, 'x') << QSizeF(612, 1008);
 }
 
 // The paper a saved note is written on: the system's default as libpaper reads it, else A4.
@@ -464,7 +473,8 @@ void tst_note::messageLooksAlikeOnEveryRelease()
     QCOMPARE(QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name), words);
     auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
     QVERIFY(icon);
-    QCOMPARE(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), testutil::loadAsset(QStringLiteral("warning.bmp")));
+    QCOMPARE(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+             testutil::loadAsset(QStringLiteral("warning.bmp")));
 }
 
 QTEST_MAIN(tst_note)

@@ -36,17 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype limit = qsizetype(size / 2 + 1);
     size_t at = 0, piece = 1;
     qsizetype handedOut = 0;
-    const platform::cups::Answer a = platform::cups::readAnswer(
-        *api,
-        [&](char *buffer, qsizetype length) -> qsizetype {
-            const size_t n = std::min({size - at, size_t(length), piece});
-            std::memcpy(buffer, data + at, n);
-            at += n;
-            handedOut += qsizetype(n);
-            piece = piece % 7 + 1;
-            return qsizetype(n);
-        },
-        limit);
+    const platform::cups::Answer a = platform::cups::readAnswer(*api, [&](char *buffer, qsizetype length) -> qsizetype {
+        const size_t n = std::min({size - at, size_t(length), piece});
+        std::memcpy(buffer, data + at, n);
+        at += n;
+        handedOut += qsizetype(n);
+        piece = piece % 7 + 1;
+        return qsizetype(n);
+    }, limit);
     const auto detail = [&] { return bytesShown(data, size); };
     fuzz::check(handedOut <= limit, "the answer was read beyond its limit", detail);
     if (a.read == platform::cups::Answer::Read::Whole) {
@@ -60,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The same bytes as a papersize file.
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString word = platform::firstPaperWord(text);
-    fuzz::check(!word.contains(QLatin1Char(' ')) && !word.contains(QLatin1Char('#')) && !word.contains(QLatin1Char('\n')),
+    fuzz::check(!word.contains(QLatin1Char(' ')) && !word.contains(QLatin1Char('#')) &&
+                    !word.contains(QLatin1Char('\n')),
                 "the first word holds a blank, a comment or a line break", [&] { return fuzz::shown(word); });
     if (const std::optional<QPageSize> paper = platform::paperNamed(word))
         fuzz::check(sensible(*paper), "a paper no page can have from a name", [&] { return fuzz::shown(word); });

@@ -1,8 +1,8 @@
 // The note printed through a real CUPS daemon with a PDF printer (cups-pdf), run by harness.py:
 // the page that arrives is compared with the note window, and the ways a print can fail are
 // reported on the main window.
-#include "main/main.h"
 #include "app/program.h"
+#include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
 #include "platform/start/appsetup.h"
@@ -20,22 +20,22 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QTextDocumentFragment>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <cups/cups.h>
 #include <deque>
 #include <functional>
 #include <linux/capability.h>
-#include <sys/mount.h>
-#include <pwd.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
@@ -181,7 +181,8 @@ PdfInfo pdfInfo(const QString &path)
 {
     PdfInfo info;
     const QString out = run(QStringLiteral("pdfinfo"), {path}).out;
-    const auto pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(out);
+    const auto pages =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(out);
     if (pages.hasMatch())
         info.pages = pages.captured(1).toInt();
     const auto size = QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
@@ -194,8 +195,8 @@ PdfInfo pdfInfo(const QString &path)
 
 QImage renderPage(const QString &pdf, const QString &outPrefix)
 {
-    const Run r = run(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, outPrefix});
+    const Run r = run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf, outPrefix});
     if (r.exitCode != 0)
         return {};
     return QImage(outPrefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -244,7 +245,8 @@ Match compare(const QImage &page, const QRect &ink, const QImage &note)
             const int d = channelDistance(want, got);
             m.largest = std::max(m.largest, d);
             m.wrong += d > kChannelTolerance;
-            sum += std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) + std::abs(qBlue(want) - qBlue(got));
+            sum += std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
+                   std::abs(qBlue(want) - qBlue(got));
         }
     m.mean = double(sum) / (3.0 * note.width() * note.height());
     return m;
@@ -258,7 +260,8 @@ struct Names {
 QString pdfField(const QString &path, const QString &field)
 {
     const QString out = run(QStringLiteral("pdfinfo"), {path}).out;
-    const auto m = QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption).match(out);
+    const auto m =
+        QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption).match(out);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
@@ -267,7 +270,8 @@ QString pdfField(const QString &path, const QString &field)
 QStringList imageEncodings(const QString &path)
 {
     QStringList enc;
-    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out.split(QLatin1Char('\n'));
+    const QStringList lines =
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out.split(QLatin1Char('\n'));
     for (const QString &line : lines.mid(2))
         if (const QStringList cols = line.simplified().split(QLatin1Char(' ')); cols.size() > 8)
             enc << cols.at(8);
@@ -338,31 +342,25 @@ private:
             !w->inherits(steps_.front().windowClass))
             return;
         pending_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, window = QPointer<QWidget>(w)] {
-                pending_ = false;
-                if (!window || steps_.empty())
-                    return;
-                const Step step = std::move(steps_.front().step);
-                steps_.pop_front();
-                step(window);
+        QMetaObject::invokeMethod(this, [this, window = QPointer<QWidget>(w)] {
+            pending_ = false;
+            if (!window || steps_.empty())
+                return;
+            const Step step = std::move(steps_.front().step);
+            steps_.pop_front();
+            step(window);
                 // A window that comes back to the front once another has closed over it (the
                 // file dialog after its question) is not activated anew where no window
                 // manager is at work: activated here as a window manager would, it comes
                 // through the event filter like any other.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        QWidget *front = QApplication::activeModalWidget();
-                        if (front && !front->isActiveWindow())
-                            front->activateWindow();
-                        else
-                            consider(front);
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                QWidget *front = QApplication::activeModalWidget();
+                if (front && !front->isActiveWindow())
+                    front->activateWindow();
+                else
+                    consider(front);
+            }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
     }
 
 private:
@@ -431,7 +429,8 @@ private:
 // when unset: see tests/e2e/testrange.py), which its X servers leave alone.
 std::vector<quint16> runPorts()
 {
-    const QStringList range = qEnvironmentVariable("FIB_TEST_DISPLAYS", QStringLiteral("100-199")).split(QLatin1Char('-'));
+    const QStringList range =
+        qEnvironmentVariable("FIB_TEST_DISPLAYS", QStringLiteral("100-199")).split(QLatin1Char('-'));
     const int first = range.value(0).toInt(), last = range.size() == 2 ? range[1].toInt() : -1;
     std::vector<quint16> ports;
     for (int n = first; n <= last && 6000 + n < 65536; ++n)
@@ -443,7 +442,17 @@ std::vector<quint16> runPorts()
 // connection after another, until it is destroyed. Every wait in it is bounded.
 class FakeServer {
 public:
-    enum class Mode { ClosesAtOnce, Garbage, MalformedIpp, Http500, NeverAnswers, Drips, Streams, EndlessHeader, DripsAnswer };
+    enum class Mode {
+        ClosesAtOnce,
+        Garbage,
+        MalformedIpp,
+        Http500,
+        NeverAnswers,
+        Drips,
+        Streams,
+        EndlessHeader,
+        DripsAnswer
+    };
 
     explicit FakeServer(Mode mode) : mode_(mode)
     {
@@ -500,8 +509,8 @@ private:
     {
         char buf[65536];
         pollfd p{c, POLLIN, 0};
-        if (::poll(&p, 1, 1000) > 0)
-            [[maybe_unused]] const auto n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
+        if (::poll(&p, 1, 1000) > 0) [[maybe_unused]]
+            const auto n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
     }
     // False once the client has gone (or the time is up).
     bool put(int c, const QByteArray &bytes)
@@ -547,9 +556,11 @@ private:
         case Mode::MalformedIpp: {
             readRequest(c);
             // An attribute whose name runs past the end of the message.
-            const QByteArray body = ippHeader() + QByteArray("\x47\x7f\xff" "attributes-charset", 21);
-            put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) +
-                       "\r\n\r\n" + body);
+            const QByteArray body = ippHeader() + QByteArray("\x47\x7f\xff"
+                                                             "attributes-charset",
+                                                             21);
+            put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                       QByteArray::number(body.size()) + "\r\n\r\n" + body);
             return untilClosed(c);
         }
         case Mode::Http500:
@@ -572,8 +583,9 @@ private:
         case Mode::Streams: {
             readRequest(c);
             // A valid answer's beginning, then one attribute whose values never end.
-            QByteArray block = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 999999999999\r\n\r\n" +
-                               ippHeader() + QByteArray("\x41\x00\x08x-filler\x04\x00", 14) + QByteArray(1024, 'a');
+            QByteArray block =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 999999999999\r\n\r\n" +
+                ippHeader() + QByteArray("\x41\x00\x08x-filler\x04\x00", 14) + QByteArray(1024, 'a');
             if (!put(c, block))
                 return;
             const QByteArray value = QByteArray("\x41\x00\x00\x04\x00", 5) + QByteArray(1024, 'a');
@@ -588,7 +600,8 @@ private:
             readRequest(c);
             if (!put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 100000\r\n\r\n"))
                 return;
-            const QByteArray answer = ippHeader() + QByteArray("\x41\x00\x08x-filler\x7f\x00", 14) + QByteArray(32512, 'a');
+            const QByteArray answer =
+                ippHeader() + QByteArray("\x41\x00\x08x-filler\x7f\x00", 14) + QByteArray(32512, 'a');
             for (qsizetype i = 0; i < answer.size() && put(c, answer.mid(i, 1)); ++i)
                 QThread::msleep(50);
             return;
@@ -668,7 +681,8 @@ public:
         if (e->type() == QEvent::Hide)
             steps << name + QStringLiteral(" hide");
         else if (e->type() == QEvent::Show)
-            steps << name + (o == &p_.main() && centred(&p_.main()) ? QStringLiteral(" show, centred") : QStringLiteral(" show"));
+            steps << name + (o == &p_.main() && centred(&p_.main()) ? QStringLiteral(" show, centred")
+                                                                    : QStringLiteral(" show"));
         return false;
     }
 
@@ -782,15 +796,18 @@ void tst_print::printsTheNote_data()
 
     const QSizeF a4(595, 842), letter(612, 792);
     QTest::newRow("A4 queue, the server's default")
-        << "NotePDF" << "" << "NotePDF" << a4 << "My dog ate my homework, then he ate the dog next door." << "Mr. Smith";
+        << "NotePDF" << "" << "NotePDF" << a4 << "My dog ate my homework, then he ate the dog next door."
+        << "Mr. Smith";
     QTest::newRow("Letter queue, the server's default")
         << "NoteLetter" << "" << "NoteLetter" << letter << "Go Ahead, Make An Excuse!!" << "";
     QTest::newRow("Letter queue named by LPDEST")
         << "NotePDF" << "NoteLetter" << "NoteLetter" << letter
-        << "I was abducted by aliens who wanted to know how to make a proper cup of tea, and it took all night." << "   ";
+        << "I was abducted by aliens who wanted to know how to make a proper cup of tea, and it took all night."
+        << "   ";
     // The user's own default, and its paper, in their lpoptions file.
     QTest::newRow("Letter paper on the A4 queue, by the user's lpoptions")
-        << "NoteLetter" << "lpoptions:Default NotePDF media=Letter" << "NotePDF" << letter << "Excuse me." << "Mr. Smith";
+        << "NoteLetter" << "lpoptions:Default NotePDF media=Letter" << "NotePDF" << letter << "Excuse me."
+        << "Mr. Smith";
 }
 
 void tst_print::printsTheNote()
@@ -842,7 +859,8 @@ void tst_print::printsTheNote()
                                             .arg(kPageWatchdogMs / 1000)));
     const PdfInfo info = pdfInfo(pdf);
     QCOMPARE(info.pages, 1);
-    QVERIFY2(std::abs(info.sizePt.width() - pagePt.width()) <= 1 && std::abs(info.sizePt.height() - pagePt.height()) <= 1,
+    QVERIFY2(std::abs(info.sizePt.width() - pagePt.width()) <= 1 &&
+                 std::abs(info.sizePt.height() - pagePt.height()) <= 1,
              qPrintable(QStringLiteral("page %1 x %2 pt").arg(info.sizePt.width()).arg(info.sizePt.height())));
 
     const QString tag = QStringLiteral("%1/job%2-%3").arg(work_).arg(out.jobId).arg(queue);
@@ -868,13 +886,15 @@ void tst_print::printsTheNote()
           out.jobId, qPrintable(queue), info.sizePt.width(), info.sizePt.height(), ink.x(), ink.y(), ink.width(),
           ink.height(), page.width(), page.height(), kDpi, double(ink.width()) / kNoteWidth, kNoteWidth * kNoteHeight,
           m.wrong, m.largest, m.mean);
-    QVERIFY2(m.wrong <= kWrongPixelsAllowed, qPrintable(QStringLiteral("%1 note pixels differ on the page").arg(m.wrong)));
+    QVERIFY2(m.wrong <= kWrongPixelsAllowed,
+             qPrintable(QStringLiteral("%1 note pixels differ on the page").arg(m.wrong)));
 
     // The job as the server keeps it.
     cups_job_t *jobs = nullptr;
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     auto freeJobs = qScopeGuard([&] { cupsFreeJobs(n, jobs); });
-    const cups_job_t *job = std::find_if(jobs, jobs + std::max(n, 0), [&](const cups_job_t &j) { return j.id == out.jobId; });
+    const cups_job_t *job =
+        std::find_if(jobs, jobs + std::max(n, 0), [&](const cups_job_t &j) { return j.id == out.jobId; });
     QVERIFY2(job != jobs + std::max(n, 0), cupsLastErrorString());
     QCOMPARE(QString::fromUtf8(job->title), fib::kNoteJobTitle);
     QCOMPARE(job->state, IPP_JSTATE_COMPLETED);
@@ -889,7 +909,8 @@ void tst_print::printsTheNote()
     // One inch below the top of the page, the same distance from either side.
     const int leftMargin = ink.left(), rightMargin = page.width() - 1 - ink.right();
     QVERIFY2(std::abs(ink.top() - kDpi) <= 1 && std::abs(leftMargin - rightMargin) <= 2,
-             qPrintable(QStringLiteral("the note starts %1 page pixels from the top, not %2; %3 from the left, %4 from the right")
+             qPrintable(QStringLiteral(
+                            "the note starts %1 page pixels from the top, not %2; %3 from the left, %4 from the right")
                             .arg(ink.top())
                             .arg(kDpi)
                             .arg(leftMargin)
@@ -904,8 +925,10 @@ void tst_print::reportsWhyNothingWasPrinted_data()
     QTest::newRow("server down") << "stale socket" << "could not be reached";
     QTest::newRow("server silent") << "silent socket" << "did not answer in time";
     QTest::newRow("job refused") << "reject" << "NotePDF refused the page: .*not accepting jobs";
-    QTest::newRow("LPDEST names no such queue") << "LPDEST=NoSuchQueue" << "\u201cNoSuchQueue\u201d named by LPDEST does not exist";
-    QTest::newRow("PRINTER names no such queue") << "PRINTER=Gone" << "\u201cGone\u201d named by PRINTER does not exist";
+    QTest::newRow("LPDEST names no such queue")
+        << "LPDEST=NoSuchQueue" << "\u201cNoSuchQueue\u201d named by LPDEST does not exist";
+    QTest::newRow("PRINTER names no such queue")
+        << "PRINTER=Gone" << "\u201cGone\u201d named by PRINTER does not exist";
     QTest::newRow("LPDEST empty") << "LPDEST=" << "LPDEST is set, but names no printer";
     // Servers that misbehave, on the loopback interface.
     QTest::newRow("server closes at once") << "fake 0" << "closed the connection without answering";
@@ -925,8 +948,8 @@ void tst_print::reportsWhyNothingWasPrinted()
     QFETCH(QString, why);
 
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
 
     // A socket file in place with nobody behind it: stale, or listening but never answering.
@@ -949,13 +972,16 @@ void tst_print::reportsWhyNothingWasPrinted()
         QVERIFY(fake->listening());
         useServer(fake->address());
     } else if (how.contains(QLatin1Char('='))) {
-        qputenv(how.section(QLatin1Char('='), 0, 0).toLatin1().constData(), how.section(QLatin1Char('='), 1).toLocal8Bit());
+        qputenv(how.section(QLatin1Char('='), 0, 0).toLatin1().constData(),
+                how.section(QLatin1Char('='), 1).toLocal8Bit());
     } else if (how == QLatin1String("empty server")) {
         useServer(env("FIB_CUPS_EMPTY_SERVER"));
     } else if (how == QLatin1String("reject")) {
-        QVERIFY(admin(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("out of paper"), QStringLiteral("NotePDF")}));
+        QVERIFY(admin(QStringLiteral("cupsreject"),
+                      {QStringLiteral("-r"), QStringLiteral("out of paper"), QStringLiteral("NotePDF")}));
     } else {
-        const QByteArray path = QFile::encodeName(QStringLiteral("%1/%2.sock").arg(work_, how.section(QLatin1Char(' '), 0, 0)));
+        const QByteArray path =
+            QFile::encodeName(QStringLiteral("%1/%2.sock").arg(work_, how.section(QLatin1Char(' '), 0, 0)));
         ::unlink(path.constData());
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -1049,8 +1075,8 @@ void tst_print::reportsWhyNothingWasPrinted()
 void tst_print::oneHiOnePage()
 {
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
     const int jobsBefore = jobsOf(QStringLiteral("NotePDF"));
     QVERIFY(jobsBefore >= 0);
@@ -1061,7 +1087,8 @@ void tst_print::oneHiOnePage()
     // clicks arrive as a button gets them.
     QTimer::singleShot(0, &p, [&] {
         whilePrinting = QGuiApplication::overrideCursor() != nullptr;
-        r.steps << (p.note().isVisible() ? QStringLiteral("printing, the note shown") : QStringLiteral("printing, the note hidden"));
+        r.steps << (p.note().isVisible() ? QStringLiteral("printing, the note shown")
+                                         : QStringLiteral("printing, the note hidden"));
         QTest::mouseDClick(p.note().DBPush1, Qt::LeftButton);
         p.note().DBPush1->click();
     });
@@ -1238,8 +1265,8 @@ void tst_print::keepsWhatIsThere()
     }
 
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
 
     QString message, secondName;
@@ -1288,13 +1315,15 @@ void tst_print::keepsWhatIsThere()
         QCOMPARE(left, QStringList());
     }
     if (how == QLatin1String("full")) {
-        QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The disk is full.")), qPrintable(message));
+        QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The disk is full.")),
+                 qPrintable(message));
         QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
     }
     if (how == QLatin1String("read-only")) {
         // The path and the system's reason, and the dialog again at the same file.
         QVERIFY2(message.contains(target), qPrintable(message));
-        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("denied|permission"), QRegularExpression::CaseInsensitiveOption)),
+        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("denied|permission"),
+                                                     QRegularExpression::CaseInsensitiveOption)),
                  qPrintable(message));
         QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
     }
@@ -1325,8 +1354,8 @@ void tst_print::savesThroughALink()
     QVERIFY(QFile::link(QStringLiteral("real/Theirs.pdf"), link));
 
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
     QString question;
     User user;
@@ -1351,7 +1380,8 @@ void tst_print::savesThroughALink()
     QFile f(target);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY2(f.read(5) == "%PDF-", "the file the link names holds no page");
-    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{QStringLiteral("Excuse note.pdf")});
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden),
+             QStringList{QStringLiteral("Excuse note.pdf")});
 }
 
 // Without HOME the file dialog starts in the user's home as the password database gives it, not
@@ -1359,8 +1389,8 @@ void tst_print::savesThroughALink()
 void tst_print::startsAtHomeWithoutHOME()
 {
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
     const QByteArray home = qgetenv("HOME");
     auto restore = qScopeGuard([&] { qputenv("HOME", home); });
