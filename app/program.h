@@ -8,8 +8,8 @@
 
 namespace fib {
 
-// The program: owns the four windows, creates each on first use (that is when its load handler
-// runs), wires the handlers to the controls, and ends the program on Exit.
+// The program: owns the four windows (windows.h says when each is made) and wires the handlers to
+// the controls.
 class Program : public QObject, public Windows {
     Q_OBJECT
 public:
@@ -41,7 +41,7 @@ private:
     std::unique_ptr<frmHelp> help_;
     std::unique_ptr<frmExcuseInfo> excuseInfo_;
     std::unique_ptr<excuseme> note_;
-    ExcuseTable excuses_; // what Make Excuses keeps from one request to the next
+    ExcuseTable excuses_;
 };
 
 // Exit, a button of Main (the rest of Main's handlers: main/main.h). The one handler that takes the

@@ -12,8 +12,8 @@ struct ExcuseTable {
     int ExcuseIndex = 0;
 };
 
-// Make Excuses, a button of Main: the face talks, then a new excuse stands in the balloon. The
-// one handler with state of its own, the table, which the program keeps between requests.
+// Make Excuses, a button of Main: the face talks, then a new excuse stands in the balloon. It
+// alone takes more than the windows: the table.
 namespace Main_handlers {
 void DBPush2_Click(Windows &w, ExcuseTable &t);
 } // namespace Main_handlers
