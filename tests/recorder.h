@@ -1,7 +1,8 @@
 #pragma once
 // Records, in order, the steps the program takes on its windows, as events and signals show them:
 // the main window's controls shown and hidden, the Help menu switched on and off, background
-// changes, forced repaints, caption writes, and top-level windows shown, hidden and destroyed.
+// changes, forced repaints, caption writes, and top-level windows shown, hidden and destroyed (their
+// native windows gone).
 // A step that changes nothing (hiding what is hidden) shows nowhere, so it is not recorded.
 #include "app/program.h"
 #include "main/main.h"
@@ -47,13 +48,7 @@ public:
                 [this, name](const QString &c) { steps << name + QStringLiteral(" := ") + c; });
     }
 
-    void watchWindow(const QString &name, QWidget *w)
-    {
-        names_.insert(w, name);
-        if (auto *form = qobject_cast<platform::Form *>(w))
-            connect(form, &platform::Form::windowDestroyed, this,
-                    [this, name] { steps << name + QStringLiteral(" destroyed"); });
-    }
+    void watchWindow(const QString &name, QWidget *w) { names_.insert(w, name); }
 
     // A window the program has not made yet, by the name the program gives it: its showing and
     // hiding from now on, and `firstShown` run as it is first shown (before it is painted).
@@ -87,8 +82,11 @@ protected:
             if (e->type() == QEvent::Show) {
                 steps << name + QStringLiteral(" show");
                 shownAt[name] = static_cast<QWidget *>(o)->frameGeometry().topLeft();
-            } else if (e->type() == QEvent::Hide)
+            } else if (e->type() == QEvent::Hide) {
                 steps << name + QStringLiteral(" hide");
+            } else if (e->type() == QEvent::WinIdChange && !static_cast<QWidget *>(o)->internalWinId()) {
+                steps << name + QStringLiteral(" destroyed"); // its window gone from the window system
+            }
         }
         return false;
     }

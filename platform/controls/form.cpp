@@ -240,7 +240,6 @@ void Form::destroyWindow()
     destroyed_ = true;
     hide();
     destroy();
-    emit windowDestroyed();
 }
 
 QImage Form::grabClient() { return client_->grab().toImage(); }

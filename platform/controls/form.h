@@ -62,7 +62,6 @@ signals:
     // Emitted after every refresh(), once the new frame is on screen.
     void refreshed();
     void pictureChanged();
-    void windowDestroyed();
 
 protected:
     void paintEvent(QPaintEvent *) override;
