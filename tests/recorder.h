@@ -1,9 +1,9 @@
 #pragma once
 // Records, in order, the steps the program takes on its windows, as events and signals show them:
-// the main window's controls shown and hidden, the Help menu switched on and off, background
-// changes, forced repaints, caption writes, and top-level windows shown, hidden and destroyed (their
-// native windows gone).
-// A step that changes nothing (hiding what is hidden) shows nowhere, so it is not recorded.
+// the main window's controls shown and hidden, the Help menu switched on and off, forced repaints
+// with the background they painted, caption writes, and top-level windows shown, hidden and
+// destroyed (their native windows gone). A step that changes nothing (hiding what is hidden)
+// shows nowhere, so it is not recorded.
 #include "app/program.h"
 #include "main/main.h"
 
@@ -30,14 +30,14 @@ public:
                 controls_.insert(control);
         connect(m.mnuhelp->action(), &QAction::enabledChanged, this,
                 [this](bool on) { steps << (on ? QStringLiteral("mnuhelp on") : QStringLiteral("mnuhelp off")); });
-        connect(&m, &platform::Form::pictureChanged, this, [this, &m] {
+        // Each forced repaint, with the background picture it painted.
+        connect(&m, &platform::Form::refreshed, this, [this, &m] {
             const qint64 key = m.picture().cacheKey();
-            steps << (key == m.Picture1->picture().cacheKey()   ? QStringLiteral("background balloon")
-                      : key == m.Picture2->picture().cacheKey() ? QStringLiteral("background A")
-                      : key == m.Picture3->picture().cacheKey() ? QStringLiteral("background B")
-                                                                : QStringLiteral("background other"));
+            steps << (key == m.Picture1->picture().cacheKey()   ? QStringLiteral("Main refresh: balloon")
+                      : key == m.Picture2->picture().cacheKey() ? QStringLiteral("Main refresh: A")
+                      : key == m.Picture3->picture().cacheKey() ? QStringLiteral("Main refresh: B")
+                                                                : QStringLiteral("Main refresh: other"));
         });
-        connect(&m, &platform::Form::refreshed, this, [this] { steps << QStringLiteral("Main refresh"); });
         watchLabel(QStringLiteral("Label1"), m.Label1);
         watchWindow(QStringLiteral("Main"), &m);
     }

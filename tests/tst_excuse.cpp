@@ -105,9 +105,9 @@ void tst_excuse::requestOrder()
     QStringList expected{"mnuhelp off",    "Label2 hidden",  "DBPush1 hidden", "DBPush2 hidden",
                          "DBPush3 hidden", "DBPush4 hidden", "Label1 hidden"};
     for (int pass = 0; pass < 5; ++pass)
-        expected << "background A" << "Main refresh" << "background B" << "Main refresh";
+        expected << "Main refresh: A" << "Main refresh: B";
     // Hiding the about controls, hidden already, changes nothing and shows nowhere.
-    expected << "background balloon" << "Main refresh" << "Label1 shown" << "mnuhelp on" << "Label2 shown"
+    expected << "Main refresh: balloon" << "Label1 shown" << "mnuhelp on" << "Label2 shown"
              << "DBPush1 shown"
              << "DBPush2 shown" << "DBPush3 shown" << "DBPush4 shown";
     QCOMPARE(r.steps.mid(0, r.steps.size() - 1), expected);

@@ -200,7 +200,6 @@ void Form::setPicture(const QPixmap &picture)
 {
     picture_ = picture;
     client_->update();
-    emit pictureChanged();
 }
 
 void Form::refresh()
