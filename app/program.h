@@ -19,7 +19,7 @@ public:
     // Sets the program's icon, creates the main window, runs its load handler and shows it.
     void start();
     // The program's icon, among its resources.
-    static QString iconResource() { return QStringLiteral(":/fibwright.ico"); }
+    static QString iconResource() { return QStringLiteral(":/fibwright.bmp"); }
 
     Main &main() override { return *main_; }
     frmHelp &help() override;

@@ -15,7 +15,8 @@
 // these figures: exec_clock_ms is the exec on CLOCK_MONOTONIC, in milliseconds.
 // Prints one line "figures: {json}" with milliseconds from just before the exec: created_ms and
 // mapped_ms (of the first window), viewable_ms and pixels_ms (of the last), marker_ms (-1 if
-// none), and maxrss_kib.
+// none), and maxrss_kib; and the program as its first frame found it (with --reference): its
+// threads, open files, resident and private dirty KiB (-1 where /proc did not say).
 //
 // "The picture it settles on" leaves room for what a window manager changes after the first
 // frame without the program drawing anything new: the keyboard focus arrives when the window is
@@ -23,6 +24,7 @@
 // its pixels differ from the settled picture; an unpainted window differs almost everywhere.
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -217,6 +219,44 @@ void save(const char *path, const std::vector<Picture> &all)
     std::fclose(f);
 }
 
+// What a process holds, read from /proc.
+struct Holdings {
+    long threads = -1, files = -1, rssKib = -1, privateDirtyKib = -1;
+};
+
+long fieldOf(const std::string &path, const char *name)
+{
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t n = std::strlen(name);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, name, n) == 0) {
+            value = std::atol(line + n);
+            break;
+        }
+    std::fclose(f);
+    return value;
+}
+
+Holdings holdingsOf(pid_t pid)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    Holdings h;
+    h.threads = fieldOf(proc + "/status", "Threads:");
+    h.rssKib = fieldOf(proc + "/status", "VmRSS:");
+    h.privateDirtyKib = fieldOf(proc + "/smaps_rollup", "Private_Dirty:");
+    if (DIR *d = opendir((proc + "/fd").c_str())) {
+        h.files = 0;
+        while (const dirent *e = readdir(d))
+            h.files += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return h;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -281,6 +321,7 @@ int main(int argc, char **argv)
     fcntl(err[0], F_SETFL, O_NONBLOCK);
 
     double viewableMs = -1, pixelsMs = -1, markerMs = -1;
+    Holdings atFirstFrame;
     std::string said;
     std::vector<Picture> last;
     double lastChange = 0;
@@ -332,8 +373,10 @@ int main(int argc, char **argv)
             for (size_t i = 0; i < now.size(); ++i)
                 all = all &&
                       differing(now[i], reference[i]) <= size_t(kMaxDiffering * double(reference[i].pixels.size()));
-            if (all && pixelsMs < 0)
+            if (all && pixelsMs < 0) {
                 pixelsMs = got;
+                atFirstFrame = holdingsOf(x.child);
+            }
             if (pixelsMs >= 0 && (marker.empty() || markerMs >= 0))
                 break;
             continue;
@@ -363,7 +406,9 @@ int main(int argc, char **argv)
     }
     std::printf("figures: {\"exec_clock_ms\": %.3f, \"created_ms\": %.3f, \"mapped_ms\": %.3f, \"viewable_ms\": %.3f, "
                 "\"pixels_ms\": %.3f, "
-                "\"marker_ms\": %.3f, \"maxrss_kib\": %ld}\n",
-                begin, x.createdMs - begin, x.mappedMs - begin, viewableMs, pixelsMs, markerMs, usage.ru_maxrss);
+                "\"marker_ms\": %.3f, \"maxrss_kib\": %ld, \"threads\": %ld, \"files\": %ld, \"rss_kib\": %ld, "
+                "\"private_dirty_kib\": %ld}\n",
+                begin, x.createdMs - begin, x.mappedMs - begin, viewableMs, pixelsMs, markerMs, usage.ru_maxrss,
+                atFirstFrame.threads, atFirstFrame.files, atFirstFrame.rssKib, atFirstFrame.privateDirtyKib);
     return 0;
 }

@@ -13,7 +13,8 @@
 //
 // With --silent, CUPS_SERVER names a server that misbehaves (takes the connection and never
 // answers, drips its answer, sends without end): each round times Hi from the click to the
-// message that the note was not printed; the figures also give the message and the peak memory.
+// message that the note was not printed; the figures also give the message, the peak memory,
+// and the resident memory after the first round and after the last.
 #include "benchutil.h"
 
 #include "app/program.h"
@@ -63,8 +64,8 @@ void waitExposed(QWidget *w, const char *what)
         bench::fail(QStringLiteral("%1 was not shown").arg(QLatin1String(what)));
 }
 
-// Asked of the print server with lpstat, so that this program, like the real one, has libcups
-// only through the platform library's loader.
+// Asked of the print server with lpstat, so that this program, like the real one, never loads
+// libcups (only its print helper does).
 bool jobFinished(const QString &queue, int job)
 {
     QProcess lpstat;
@@ -104,11 +105,24 @@ void fillTheNote(bench::ProgramRun &run)
     waitExposed(&run.program().note(), "the note");
 }
 
-// Hi against a silent server, until the message says the note was not printed.
+// The process's resident memory now, in KiB (`field` "VmRSS:"), or at its peak ("VmHWM:").
+qint64 memoryKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Hi against a silent server, until the message says the note was not printed; the message is
+// closed as a user closes it, with its OK button.
 int silentRounds(bench::ProgramRun &run, int rounds)
 {
     std::vector<double> toMessageMs;
     QElapsedTimer clock;
+    qint64 afterFirstKiB = 0;
     for (int i = 0; i < rounds; ++i) {
         fillTheNote(run);
         clock.start();
@@ -119,18 +133,16 @@ int silentRounds(bench::ProgramRun &run, int rounds)
         if (!box || !outcome || outcome->ok())
             bench::fail(QStringLiteral("round %1: no message that the note was not printed").arg(i + 1));
         toMessageMs.push_back(ms);
-        box->done(QMessageBox::Ok);
-        QCoreApplication::processEvents();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (i == 0)
+            afterFirstKiB = memoryKiB("VmRSS:");
     }
-    QFile status(QStringLiteral("/proc/self/status"));
-    qint64 peakKiB = 0;
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                peakKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
     bench::printFigures({
         {QStringLiteral("rounds"), rounds},
-        {QStringLiteral("peak_rss_kib"), double(peakKiB)},
+        {QStringLiteral("peak_rss_kib"), double(memoryKiB("VmHWM:"))},
+        {QStringLiteral("rss_kib_after_first"), double(afterFirstKiB)},
+        {QStringLiteral("rss_kib_end"), double(memoryKiB("VmRSS:"))},
         {QStringLiteral("message"), run.program().note().lastPrint()->problem},
         {QStringLiteral("to_message_ms_median"), bench::median(toMessageMs)},
         {QStringLiteral("to_message_ms"), bench::jsonArray(toMessageMs)},
@@ -154,6 +166,7 @@ int main(int argc, char **argv)
     fib::excuseme &note = run.program().note();
     HideWatch hidden(&note, clock);
     std::vector<double> acceptedMs, clickMs;
+    qint64 afterFirstKiB = 0;
     for (int i = 0; i < prints; ++i) {
         fillTheNote(run);
 
@@ -177,6 +190,8 @@ int main(int argc, char **argv)
         if (!QTest::qWaitFor([&] { return jobFinished(queue, job); }, kPageWatchdogMs))
             bench::fail(QStringLiteral("job %1 on %2 did not finish").arg(job).arg(queue));
         removePage(job);
+        if (i == 0)
+            afterFirstKiB = memoryKiB("VmRSS:");
     }
 
     bench::printFigures({
@@ -184,6 +199,8 @@ int main(int argc, char **argv)
         {QStringLiteral("accepted_ms_median"), bench::median(acceptedMs)},
         {QStringLiteral("click_ms_median"), bench::median(clickMs)},
         {QStringLiteral("accepted_ms"), bench::jsonArray(acceptedMs)},
+        {QStringLiteral("rss_kib_after_first"), double(afterFirstKiB)},
+        {QStringLiteral("rss_kib_end"), double(memoryKiB("VmRSS:"))},
     });
     return 0;
 }

@@ -146,6 +146,9 @@ def start_ups(a, build, watcher, plain_session, t, variants):
     who = contenders(build)
     who.update(variants)
     names = list(who)
+    # A program built moments ago has its pages dirty in the page cache until the kernel writes
+    # them back, and they would count as its private dirty memory.
+    os.sync()
     with contextlib.ExitStack() as stack:
         envs = {}
         for label, how in SESSIONS:
@@ -183,7 +186,7 @@ def start_up_rows(a, t, label, runs, variants):
     cell = lambda m, k, f: f(m[k]) if m else "-"
     ratio = ours["pixels_ms"] / base["pixels_ms"]
     t.row("start-up, %s: exec to first frame on the X server (median of %d)" % (label, a.startups),
-          ms(ours["pixels_ms"]), ms(base["pixels_ms"]), "%.2fx" % ratio, "<= 1.10x", ratio <= 1.10,
+          ms(ours["pixels_ms"]), ms(base["pixels_ms"]), "%.2fx" % ratio, "<= 1.00x", ratio <= 1.00,
           cell(cow, "pixels_ms", ms))
     for name in variants:
         v = med[name]["pixels_ms"]
@@ -204,11 +207,26 @@ def start_up_rows(a, t, label, runs, variants):
           cell(cow, "mapped_ms", ms))
     rss = ours["maxrss_kib"] / base["maxrss_kib"]
     t.row("start-up, %s: peak RSS (median)" % label, mib(ours["maxrss_kib"]), mib(base["maxrss_kib"]),
-          "%.2fx" % rss, "<= 1.10x", rss <= 1.10, cell(cow, "maxrss_kib", mib))
+          "%.2fx" % rss, "<= 1.05x", rss <= 1.05, cell(cow, "maxrss_kib", mib))
     for name in variants:
         v = med[name]["maxrss_kib"]
         t.row("  %s: peak RSS (median; ratio to baseline)" % name, mib(v), "",
               "%.2fx" % (v / base["maxrss_kib"]), "", None)
+    # What the process holds when its first frame is on the X server.
+    held = lambda m, k: "%d" % m[k] if m else "-"
+    for key, what in (("threads", "threads"), ("files", "open files")):
+        more = ours[key] - base[key]
+        t.row("start-up, %s: %s at the first frame (median)" % (label, what), held(ours, key), held(base, key),
+              "%+d" % more, "<= baseline + 1", more <= 1, held(cow, key))
+        for name in variants:
+            t.row("  %s: %s at the first frame (median)" % (name, what), held(med[name], key), "",
+                  "%+d" % (med[name][key] - base[key]), "", None)
+    for key, what in (("rss_kib", "resident"), ("private_dirty_kib", "private dirty")):
+        t.row("start-up, %s: %s at the first frame (median)" % (label, what), mib(ours[key]), mib(base[key]),
+              "%.2fx" % (ours[key] / base[key]), "", None, cell(cow, key, mib))
+        for name in variants:
+            t.row("  %s: %s at the first frame (median)" % (name, what), mib(med[name][key]), "",
+                  "%.2fx" % (med[name][key] / base[key]), "", None)
     for name, rs in runs.items():
         t.notes.append("start-up, %s, of %s, first frame on the X server: %s ms"
                        % (label, name, " ".join("%.1f" % r["pixels_ms"] for r in rs)))
@@ -345,7 +363,7 @@ def mib(kib):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[1])
     ap.add_argument("build_dir")
-    ap.add_argument("--startups", type=int, default=21)
+    ap.add_argument("--startups", type=int, default=41)
     ap.add_argument("--requests", type=int, default=10000)
     ap.add_argument("--repaints", type=int, default=10000)
     ap.add_argument("--prints", type=int, default=10)
@@ -457,6 +475,17 @@ def main():
                   acc < 1000)
             t.notes.append("print: each Hi to accepted: %s; whole Hi click median %s"
                            % (", ".join("%.0f" % v for v in pr["accepted_ms"]), ms(pr["click_ms_median"])))
+            grew = pr["rss_kib_end"] - pr["rss_kib_after_first"]
+            t.row("print: RSS after %d prints (after the first)" % pr["prints"], mib(pr["rss_kib_end"]),
+                  mib(pr["rss_kib_after_first"]), "%+.1f MiB" % (grew / 1024), "within 2 MiB", grew < 2048)
+
+            # Many failed prints in a row, each message closed: the memory they leave behind.
+            down = figures_of([printer, "--silent", "--prints", "200"],
+                              dict(env, CUPS_SERVER="/nonexistent/fibwright-bench/cups.sock"),
+                              "printing, no server", 300)
+            grew = down["rss_kib_end"] - down["rss_kib_after_first"]
+            t.row("print: RSS after 200 failures (after the first)", mib(down["rss_kib_end"]),
+                  mib(down["rss_kib_after_first"]), "%+.1f MiB" % (grew / 1024), "within 2 MiB", grew < 2048)
 
             # 4. Printing to a server that takes the connection and never answers, one that drips its
             # answer and one that sends without end: Hi to the message, and the peak memory.
@@ -465,7 +494,7 @@ def main():
                     quiet = figures_of([printer, "--silent"], dict(env, CUPS_SERVER=sock), "printing, server " + how, 120)
                 took = quiet["to_message_ms_median"]
                 t.row("print: Hi to the message, server %s (median of %d)" % (how, quiet["rounds"]), ms(took), "", "",
-                      "< 6000 ms", took < 6000)
+                      "<= 5100 ms", took <= 5100)
                 t.notes.append("print, server %s: peak RSS %.1f MiB; %s"
                                % (how, quiet["peak_rss_kib"] / 1024, quiet["message"]))
     t.notes.append("the whole run took %.0f s" % (time.monotonic() - began))

@@ -42,7 +42,7 @@ inline constexpr std::array<platform::ControlRow, 11> kHelpControls{{
     {.name = "lblAbout", .kind = platform::Kind::TextLabel, .box = {600, 3270, 5535, 255},
      .caption = "This Button Tells You A Little More \"About\" Fibwright 1.23", .back = platform::kLightGrey},
     {.name = "DBPush1", .kind = platform::Kind::PictureButton, .box = {2625, 3720, 1560, 555}, .tab = 0,
-     .caption = " Vendor      Version", .picture = "fibwright.ico", .back = platform::kLightGrey,
+     .caption = " Vendor      Version", .picture = "fibwright.bmp", .back = platform::kLightGrey,
      .fore = kHelpBandRed},
 }};
 // clang-format on

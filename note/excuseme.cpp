@@ -48,6 +48,17 @@ QString documentsFolder()
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
 }
+
+// A message of the program's that holds outside words (a file's name, the system's or a print
+// server's words): never read as markup, whatever they hold.
+QMessageBox::StandardButton tell(QWidget &parent, QMessageBox::Icon icon, const QString &text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault)
+{
+    QMessageBox box(icon, kTitle, text, buttons, &parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(byDefault);
+    return QMessageBox::StandardButton(box.exec());
+}
 } // namespace
 
 excuseme::excuseme() : FormWith(platform::FrameKind::Thin, 5610, 4500)
@@ -102,6 +113,7 @@ void excuseme::reportPrintProblem(QWidget &parent)
                                 QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
                                 QMessageBox::Ok, &parent);
     box->setObjectName(QStringLiteral("printProblem"));
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton *save = box->addButton(QStringLiteral("Save as PDF\u2026"), QMessageBox::ActionRole);
     box->setDefaultButton(QMessageBox::Ok);
@@ -130,7 +142,7 @@ bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
                        .arg(shown, target)
                  : QStringLiteral("%1 is a link to\n%2,\nwhich does not exist yet.\nDo you want to create it?")
                        .arg(shown, target);
-    return QMessageBox::question(&parent, kTitle, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+    return tell(parent, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
 }
 
@@ -161,9 +173,10 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
         const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle});
         if (saved.ok())
             return;
-        QMessageBox::warning(&parent, kTitle,
-                             QStringLiteral("The note could not be saved as\n%1\n\n%2")
-                                 .arg(QDir::toNativeSeparators(real), saved.problem));
+        tell(parent, QMessageBox::Warning,
+             QStringLiteral("The note could not be saved as\n%1\n\n%2")
+                 .arg(QDir::toNativeSeparators(real), saved.problem),
+             QMessageBox::Ok, QMessageBox::Ok);
     }
 }
 

@@ -101,7 +101,8 @@ void tst_help::picturesSharedWithMain()
     // Icon and caption both lie inside the button.
     QVERIFY(h.DBPush1->rect().contains(h.DBPush1->pictureRect()));
     QVERIFY(h.DBPush1->rect().adjusted(2, 0, -2, 0).contains(h.DBPush1->captionRect()));
-    QCOMPARE(h.DBPush1->picture().size(), QSize(32, 32));
+    QCOMPARE(h.DBPush1->picture().toImage().convertToFormat(QImage::Format_ARGB32),
+             loadAsset(QStringLiteral("fibwright.ico")));
     // Both bands are cut off at the right edge of the client area.
     QVERIFY(h.lblHelp->geometry().right() >= h.client()->width() - 1);
     QVERIFY(h.Label1->geometry().right() >= h.client()->width());

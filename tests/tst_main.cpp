@@ -27,6 +27,8 @@ private slots:
     void clientSizes_data();
     void clientSizes();
     void startUp();
+    void groundAroundTheControls_data();
+    void groundAroundTheControls();
     void labelsLieBeneathControls();
     void balloonIsWhiteUnderTheExcuse();
     void everyExcuseFitsTheBalloon();
@@ -142,7 +144,9 @@ void tst_main::startUp()
     Started s;
     fib::Main &m = s.main();
     QCOMPARE(m.windowTitle(), QStringLiteral("Fibwright 1.23"));
-    QVERIFY(!m.windowIcon().isNull());
+    // The icon is the picture the icon theme gets, transparent parts and all.
+    QCOMPARE(m.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+             loadAsset(QStringLiteral("fibwright.ico")));
     QCOMPARE(m.Label1->caption(), QStringLiteral("Go Ahead, Make An Excuse!!"));
     QCOMPARE(m.picture().cacheKey(), m.Picture1->picture().cacheKey());
     QVERIFY(centred(&m));
@@ -186,6 +190,43 @@ void tst_main::labelsLieBeneathControls()
     // The OK button stands above the about splash.
     const QObjectList kids = s.main().client()->children();
     QVERIFY(kids.indexOf(s.main().Command1) > kids.indexOf(s.main().Picture7));
+}
+
+void tst_main::groundAroundTheControls_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("the face, over the whole client area") << QSize();
+    QTest::newRow("a picture leaving the right and the bottom bare") << QSize(150, 100);
+}
+
+// Between the shown controls, which cut the window's ground into many pieces, every pixel is the
+// background picture's, or the back colour where the picture does not reach.
+void tst_main::groundAroundTheControls()
+{
+    QFETCH(QSize, picture);
+    Started s;
+    fib::Main &m = s.main();
+    if (picture.isValid()) {
+        QPixmap small(picture);
+        small.fill(QColor(0x00, 0x80, 0x80));
+        m.setPicture(small);
+    }
+    const QImage ground = m.picture().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = m.grabClient().convertToFormat(QImage::Format_RGB32);
+    QRegion controls;
+    for (const QWidget *w : m.client()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            controls += w->geometry();
+    int checked = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (controls.contains(QPoint(x, y)))
+                continue;
+            const QRgb want = ground.rect().contains(x, y) ? ground.pixel(x, y) : 0xffc0c0c0;
+            QVERIFY2(shot.pixel(x, y) == want, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            ++checked;
+        }
+    QVERIFY(checked > shot.width() * shot.height() / 2);
 }
 
 void tst_main::balloonIsWhiteUnderTheExcuse()

@@ -222,6 +222,41 @@ bool writeIco4(const QImage &image, const QString &path, QString *error)
     return save(out, path, error);
 }
 
+bool writeBmp32(const QImage &image, const QString &path, QString *error)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int w = argb.width(), h = argb.height();
+    const quint32 imageBytes = quint32(w) * quint32(h) * 4;
+    constexpr quint32 kV4Header = 108;
+    const quint32 offset = 14 + kV4Header;
+    QByteArray out;
+    out.append("BM");
+    put32(out, offset + imageBytes);
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, kV4Header);
+    put32(out, quint32(w));
+    put32(out, quint32(h));
+    put16(out, 1);
+    put16(out, 32);
+    put32(out, 3); // BI_BITFIELDS: the masks below, alpha among them
+    put32(out, imageBytes);
+    put32(out, 3780); // 96 dpi
+    put32(out, 3780);
+    put32(out, 0);
+    put32(out, 0);
+    for (const quint32 mask : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u})
+        put32(out, mask);
+    put32(out, 0x73524742); // LCS_sRGB
+    out.append(QByteArray(36 + 12, 0)); // end points and gamma, unused with sRGB
+    for (int y = h - 1; y >= 0; --y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            put32(out, row[x]); // blue, green, red, alpha in the file
+    }
+    return save(out, path, error);
+}
+
 QImage enlarge(const QImage &image, int scale)
 {
     const QImage src = image.convertToFormat(QImage::Format_ARGB32);

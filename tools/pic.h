@@ -72,6 +72,9 @@ QString checkPalette(const QImage &image, bool allowTransparent = false);
 
 bool writeBmp4(const QImage &image, const QString &path, QString *error);
 bool writeIco4(const QImage &image, const QString &path, QString *error);
+// 32 bits a pixel with its alpha (a BITMAPV4HEADER with bit fields), which Qt reads itself, with
+// no image plugin: an icon's picture for the program's own use.
+bool writeBmp32(const QImage &image, const QString &path, QString *error);
 
 // The picture `scale` times as large, each pixel a uniform scale x scale block (no smoothing),
 // as ARGB32 so that transparency survives.

@@ -65,18 +65,33 @@ int writePng(const char *source, const char *target, const char *scaleText)
     return 0;
 }
 
+// Writes `source` (the icon) as a 32-bit BMP with its transparency, for the program's resources.
+int writeBmp32(const char *source, const char *target)
+{
+    const QImage image(QString::fromLocal8Bit(source));
+    QString error = QStringLiteral("cannot read it");
+    if (image.isNull() || !pic::writeBmp32(image, QString::fromLocal8Bit(target), &error)) {
+        std::fprintf(stderr, "picturetool: %s: %s\n", source, qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 // Writes every picture into the folder given, or only those named after it;
-// with --png, one picture enlarged into a PNG.
+// with --png, one picture enlarged into a PNG; with --bmp32, one picture as a 32-bit BMP.
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--png") == 0)
         return writePng(argv[2], argv[3], argv[4]);
+    if (argc == 4 && qstrcmp(argv[1], "--bmp32") == 0)
+        return writeBmp32(argv[2], argv[3]);
     if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: picturetool ASSETS_DIR [FILE...]\n"
-                             "       picturetool --png SOURCE TARGET.png SCALE\n");
+                             "       picturetool --png SOURCE TARGET.png SCALE\n"
+                             "       picturetool --bmp32 SOURCE TARGET.bmp\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));

@@ -31,15 +31,24 @@ protected:
     {
         QPainter p(this);
         const QPixmap &picture = form_->picture_;
+        const QRect covered(QPoint(0, 0), picture.deviceIndependentSize().toSize());
         // An opaque picture hides the background colour wherever it lies: only what it leaves
         // uncovered is filled.
-        QRegion ground(e->rect());
+        QRegion ground = e->region();
         if (!picture.isNull() && !picture.hasAlphaChannel())
-            ground -= QRect(QPoint(0, 0), picture.deviceIndependentSize().toSize());
-        for (const QRect &r : ground)
+            ground -= covered;
+        // One rectangle at a time: the opaque controls cut the area to paint into pieces, and
+        // under a clip of many pieces Qt fills span by span on a pool of threads it starts.
+        for (const QRect &r : ground) {
+            p.setClipRect(r);
             p.fillRect(r, palette().window());
-        if (!picture.isNull())
-            p.drawPixmap(0, 0, picture);
+        }
+        if (!picture.isNull()) {
+            for (const QRect &r : e->region() & covered) {
+                p.setClipRect(r);
+                p.drawPixmap(0, 0, picture);
+            }
+        }
         if (form_->firstFramePending_) {
             form_->firstFramePending_ = false;
             qCDebug(lcPaint, "first frame: %s", qPrintable(form_->objectName()));

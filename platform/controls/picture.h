@@ -4,9 +4,9 @@
 
 namespace platform {
 
-// A picture of the program's resources (":/name.bmp", ":/name.ico"), as a control shows it.
+// A picture of the program's resources (":/name.bmp"), as a control shows it, at its own size.
 QPixmap readPicture(const QString &resource);
-// An icon of the program's resources, as a window's title bar shows it.
+// The same picture as a window's title bar shows it.
 QIcon readIcon(const QString &resource);
 
 } // namespace platform

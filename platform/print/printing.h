@@ -41,9 +41,9 @@ Result savePagePdf(const QImage &image, const PdfFile &file);
 
 // Sends `image` as one page to the default destination of the print system: the one named by
 // the LPDEST or PRINTER variables or lpoptions, else the server's default. The exchange with the
-// server runs on a thread of its own while this one waits, repainting its windows and taking
-// no input; one deadline, `timeoutMs` from the call, covers all of it, whatever the server sends
-// or does not send, and no answer is read beyond what a print needs.
+// server is the print helper's (a process of its own, ended at the deadline) while this thread
+// waits in an event loop, repainting its windows and taking no input; one deadline, `timeoutMs`
+// from the call, covers all of it, whatever the server or the print system's settings do.
 PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutMs = 5000);
 
 } // namespace platform

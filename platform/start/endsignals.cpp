@@ -4,32 +4,36 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <fcntl.h>
+#include <cstdint>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace platform {
 namespace {
 
-int wakeFds[2] = {-1, -1};
+// One descriptor that the signal handler writes and the event loop reads (a pipe would take two).
+int wakeFd = -1;
 
-// A signal handler may only do what is safe in one: it writes a byte that the event loop reads.
+// A signal handler may only do what is safe in one: it counts the signal on wakeFd.
 void wake(int)
 {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFds[1], &byte, 1);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
 }
 
 } // namespace
 
 void onEndSignals(std::function<void()> end)
 {
-    if (wakeFds[0] >= 0 || ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (wakeFd >= 0)
         return;
-    auto *notifier = new QSocketNotifier(wakeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0)
+        return;
+    auto *notifier = new QSocketNotifier(wakeFd, QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, end = std::move(end)] {
-        char bytes[16];
-        while (::read(wakeFds[0], bytes, sizeof bytes) > 0) {
-        }
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto taken = ::read(wakeFd, &count, sizeof count);
         notifier->setEnabled(false); // once is enough; the program is on its way out
         end();
     });

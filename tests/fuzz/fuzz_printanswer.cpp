@@ -1,11 +1,11 @@
-// What the program reads of what others give it when it prints or saves: a print server's answer
-// (arbitrary bytes read as the IPP message of an answer, through the same bounded reader as on a
-// connection, and the facts a print takes of it), and the text of a papersize file (its first
-// word and the paper that word names).
+// What the program and its print helper read of what others give them when it prints or saves: a
+// print server's answer (arbitrary bytes read as the IPP message of an answer, through the
+// helper's bounded reader as on a connection, and the facts a print takes of it), and the text of
+// a papersize file (its first word and the paper that word names).
 #include "fuzzsupport.h"
 
+#include "answer.h"
 #include "platform/print/paper.h"
-#include "platform/print/printanswer.h"
 
 #include <cstring>
 
@@ -27,30 +27,28 @@ QString bytesShown(const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const platform::cups::Api *const api = platform::cups::load();
-    if (!api)
-        fuzz::fail("libcups could not be loaded", platform::cups::loadProblem());
-
     // The answer, fed in pieces of every size up to 7 bytes as a connection gives them, under a
     // limit of half the input, so that the limit is reached as often as the end.
-    const qsizetype limit = qsizetype(size / 2 + 1);
+    const size_t limit = size / 2 + 1;
     size_t at = 0, piece = 1;
-    qsizetype handedOut = 0;
-    const platform::cups::Answer a = platform::cups::readAnswer(*api, [&](char *buffer, qsizetype length) -> qsizetype {
-        const size_t n = std::min({size - at, size_t(length), piece});
+    size_t handedOut = 0;
+    const printhelper::Answer a = printhelper::readAnswer([&](char *buffer, size_t length) -> ssize_t {
+        const size_t n = std::min({size - at, length, piece});
         std::memcpy(buffer, data + at, n);
         at += n;
-        handedOut += qsizetype(n);
+        handedOut += n;
         piece = piece % 7 + 1;
-        return qsizetype(n);
+        return ssize_t(n);
     }, limit);
     const auto detail = [&] { return bytesShown(data, size); };
     fuzz::check(handedOut <= limit, "the answer was read beyond its limit", detail);
-    if (a.read == platform::cups::Answer::Read::Whole) {
+    if (a.read == printhelper::Answer::Read::Whole) {
         fuzz::check(a.jobId >= 0, "a negative job number", detail);
-        fuzz::check(!a.defaultPaper || sensible(*a.defaultPaper), "a paper no page can have from the answer", detail);
+        fuzz::check(a.paper.width == 0 || (a.paper.width >= 1270 && a.paper.width <= 508000 && a.paper.height >= 1270 &&
+                                           a.paper.height <= 508000),
+                    "a paper no page can have from the answer", detail);
     } else {
-        fuzz::check(!a.ok() && a.jobId == 0 && a.printerName.isEmpty() && !a.defaultPaper,
+        fuzz::check(!a.ok() && a.jobId == 0 && a.printerName.empty() && !a.paper.known(),
                     "facts taken from an answer that was not read whole", detail);
     }
 

@@ -136,3 +136,14 @@ write("printanswer", "not-found", ipp_answer(0x0406, (0x01, OPERATION[1] + [
     ipp_attr(0x41, b"status-message", b"The printer or class does not exist.")])))
 write("printanswer", "papersize", b"# the office's paper\n\n   executive  # for the boss\nletter\n")
 write("printanswer", "papersize-media", b"om_card_100x150mm\n")
+
+# The print helper's reports, as the program reads them from its pipe.
+REPORT_START = b"fibwright-print 1\nserver /run/cups/cups.sock\nstage connecting\nstage answer\n"
+write("printreport", "printed", REPORT_START + b"paper name iso_a4_210x297mm\npaper size 21590 27940\nwant page\n"
+      b"stage page\ndone 42 NotePDF\n")
+write("printreport", "refused", REPORT_START + b"failed The printer NotePDF refused the page: out of paper.\n")
+write("printreport", "late-at-the-page", REPORT_START + b"want page\nstage page\nlate\n")
+write("printreport", "settings-unread", b"fibwright-print 1\n")
+write("printreport", "unknown-protocol", b"fibwright-print 2\nserver x\n")
+write("printreport", "after-the-end", REPORT_START + b"late\nstage page\n")
+write("printreport", "words-in-utf8", b"fibwright-print 1\nserver h\xc3\xb4te:631\nfailed Le serveur a dit \xe2\x80\x9cnon\xe2\x80\x9d.\n")

@@ -33,6 +33,8 @@ ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
+# The print helper, found by the program at this path from its own folder.
+HELPER = "libexec/fibwright/fibwright-print"
 
 
 def icon_path(size):
@@ -68,6 +70,20 @@ class InstallTest(unittest.TestCase):
                 self.assertTrue(os.path.isfile(self.path(rel)), rel + " is not installed")
         self.assertTrue(os.access(self.path("bin/fibwright"), os.X_OK), "bin/fibwright is not executable")
         self.assertEqual(os.listdir(self.path("bin")), ["fibwright"], "only the program goes into bin/")
+        self.assertTrue(os.access(self.path(HELPER), os.X_OK), HELPER + " is not installed as a program")
+
+    def test_print_helper_runs_where_installed(self):
+        """The installed helper starts with the libraries it links and says how a print went, in
+        its report: here, a print server that is not there."""
+        server = os.path.join(self.prefix, "no-cups.sock")
+        env = dict(os.environ, CUPS_SERVER=server, HOME=self.prefix, CUPS_SERVERROOT=self.prefix)
+        for name in ("LPDEST", "PRINTER"):
+            env.pop(name, None)
+        r = subprocess.run([self.path(HELPER), "--protocol", "1", "--deadline-ms", "3000", "--title", "t"],
+                           env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+        self.assertEqual((r.returncode, r.stdout),
+                         (0, "fibwright-print 1\nserver %s\nstage connecting\n"
+                             "failed The print server (%s) could not be reached.\n" % (server, server)), r.stderr)
 
     def test_desktop_entry(self):
         r = subprocess.run(["desktop-file-validate", self.path(DESKTOP)], capture_output=True, text=True)

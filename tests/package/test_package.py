@@ -2,8 +2,8 @@
 """The Debian package: packed by CPack from a built tree (or given as FIB_DEB), unpacked with
 `dpkg -x` into a throwaway root, and checked there: its name and control fields, exactly which
 files it installs with which modes, that its Depends are exactly the packages of what the program
-loads (the libraries it links, Qt's X11 platform plugin, libcups which it opens on the first
-print, the fonts its layouts are measured with) and nothing more, that lintian finds no error
+loads (the libraries it and its print helper link, Qt's X11 platform plugin, the fonts its layouts
+are measured with) and nothing more, that lintian finds no error
 and no warning, that the unpacked program, started as its menu entry says, shows Main on a
 private X server, and that it is reproducible: every file dated by the Debian change log, no
 build folder named in the program, and a second build of the same sources, copied to another
@@ -34,10 +34,12 @@ CHANGELOG = os.path.join(SOURCE_DIR, "desktop", "deb", "changelog")
 ICONS = ["usr/share/icons/hicolor/%dx%d/apps/fibwright.png" % (s, s)
          for s in (16, 22, 24, 32, 48, 64, 128, 256)]
 PROGRAM = "usr/games/fibwright"
+# The print helper, where Debian keeps the programs a package starts for itself.
+HELPER = "usr/libexec/fibwright/fibwright-print"
 DESKTOP = "usr/share/applications/fibwright.desktop"
 # Every file of the package and its mode; directories are all 0755. Debian keeps a game's program
 # in /usr/games, its documentation in /usr/share/doc/PACKAGE.
-FILES = dict([(PROGRAM, 0o755)] + [(f, 0o644) for f in [
+FILES = dict([(PROGRAM, 0o755), (HELPER, 0o755)] + [(f, 0o644) for f in [
     DESKTOP,
     "usr/share/metainfo/org.fibwright.fibwright.metainfo.xml",
     "usr/share/man/man6/fibwright.6.gz",
@@ -141,14 +143,15 @@ class PackageTest(unittest.TestCase):
     def test_depends(self):
         """Exactly the packages of what the program loads: no -dev package, no test tool."""
         depends = {re.sub(r"\s*\(.*\)", "", d).strip() for d in self.field("Depends").split(",")}
-        program = os.path.join(self.root, PROGRAM)
-        needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]", run("readelf", "-d", program))
-        self.assertIn("libQt6Widgets.so.6", needed)
-        linked = {owner(library_path(n)) for n in needed}
-        loaded = {
-            "the X11 platform plugin": owner(XCB_PLUGIN),
-            "libcups, opened on the first print": owner(library_path("libcups.so.2")),
-        }
+        def needed(binary):
+            return re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
+                              run("readelf", "-d", os.path.join(self.root, binary)))
+        self.assertIn("libQt6Widgets.so.6", needed(PROGRAM))
+        # The program never loads libcups: only the helper links it.
+        self.assertNotIn("libcups.so.2", needed(PROGRAM))
+        self.assertIn("libcups.so.2", needed(HELPER))
+        linked = {owner(library_path(n)) for n in needed(PROGRAM) + needed(HELPER)}
+        loaded = {"the X11 platform plugin": owner(XCB_PLUGIN)}
         for font in FONTS:
             family, path = run("fc-match", "-f", "%{family[0]}\n%{file}", font).split("\n")
             self.assertEqual(family, font.split(":")[0], "fontconfig has no %s" % font)
@@ -195,10 +198,11 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(f.read(8)[4:], b"\0\0\0\0", "%s has a time in its header" % gz)
 
     def test_no_build_folder_in_the_program(self):
-        with open(os.path.join(self.root, PROGRAM), "rb") as f:
-            program = f.read()
-        for folder in {os.path.realpath(BUILD_DIR), os.path.realpath(SOURCE_DIR), BUILD_DIR, SOURCE_DIR}:
-            self.assertNotIn(folder.encode(), program)
+        for binary in (PROGRAM, HELPER):
+            with open(os.path.join(self.root, binary), "rb") as f:
+                program = f.read()
+            for folder in {os.path.realpath(BUILD_DIR), os.path.realpath(SOURCE_DIR), BUILD_DIR, SOURCE_DIR}:
+                self.assertNotIn(folder.encode(), program, binary)
 
     def test_reproducible(self):
         """The same sources, copied elsewhere (their files newer), with the build folder where it

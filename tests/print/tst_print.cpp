@@ -2,6 +2,7 @@
 // the page that arrives is compared with the note window, and the ways a print can fail are
 // reported on the main window.
 #include "app/program.h"
+#include "fakeipp.h"
 #include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
@@ -37,6 +38,7 @@
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
@@ -59,8 +61,9 @@ constexpr int kDpi = 128;
 constexpr int kScale = kDpi / 64;
 constexpr int kPageWatchdogMs = 60000;
 constexpr int kFailureWatchdogMs = 30000;
-// The longest a print server may hold Hi, whatever it does: the deadline of 5 s and a little.
-constexpr int kSilentServerBoundMs = 6000;
+// The longest a print server may hold Hi, whatever it does: the deadline of 5 s and the few
+// milliseconds it takes to end the print helper.
+constexpr int kSilentServerBoundMs = 5100;
 // The most a print that fails may add to the program's peak memory. Under AddressSanitizer freed
 // memory stays resident a while (its quarantine), so there the figure is shown and not bounded.
 #if defined(__SANITIZE_ADDRESS__)
@@ -703,6 +706,10 @@ private slots:
     void reportsWhyNothingWasPrinted_data();
     void reportsWhyNothingWasPrinted();
     void oneHiOnePage();
+    void staysFlat_data();
+    void staysFlat();
+    void printsToAServerThatClosesEachTime();
+    void refusesAQueueNameTooLong();
     void savesThePagePrinted_data();
     void savesThePagePrinted();
     void keepsWhatIsThere_data();
@@ -940,6 +947,28 @@ void tst_print::reportsWhyNothingWasPrinted_data()
     QTest::newRow("server streams without end") << "fake 6" << "far more than a print needs|did not answer in time";
     QTest::newRow("header without end") << "fake 7" << "did not answer in time|far more than a print needs";
     QTest::newRow("server drips its answer") << "fake 8" << "did not answer in time";
+    // Servers that speak IPP and misbehave, and settings that would hold or crash libcups: each
+    // is the print helper's alone to meet.
+    QTest::newRow("collections 8,000 deep")
+        << "ipp nested" << "\\(127\\.0\\.0\\.1:\\d+\\) gave an answer that could not be understood";
+    QTest::newRow("a job without its number") << "ipp no-job-id" << "Fake took the job without giving it a number";
+    QTest::newRow("moved for good") << "ipp 301"
+                                    << "sent the request on to another address \\(HTTP 301\\), ipp://elsewhere/";
+    QTest::newRow("moved for now") << "ipp 307" << "sent the request on to another address \\(HTTP 307\\)";
+    QTest::newRow("encryption asked for") << "ipp 426" << "asks for an encrypted connection \\(HTTP 426\\)";
+    QTest::newRow("a refusal at great length") << "ipp long-refusal" << "Fake refused the page: x{200}\u2026\\.$";
+    QTest::newRow("the page not taken") << "ipp holds" << "did not take the page in time \\(within 5 seconds\\)";
+    QTest::newRow("encryption required, a server that never answers")
+        << "ipp silent encrypted" << "could not be reached in time \\(within 5 seconds\\)";
+    QTest::newRow("client.conf a FIFO") << "client.conf fifo"
+                                        << "settings could not be read in time \\(within 5 seconds\\)";
+    QTest::newRow("client.conf /dev/zero")
+        << "client.conf zero" << "settings could not be read in time \\(within 5 seconds\\)";
+    QTest::newRow("a port no server has")
+        << "CUPS_SERVER=127.0.0.1:99999" << "\\(127\\.0\\.0\\.1:99999\\) could not be reached\\.";
+    QTest::newRow("libcups that cannot be loaded")
+        << "broken libcups" << "print helper could not work: .*libcups\\.so\\.2";
+    QTest::newRow("a refusal that reads as markup") << "ipp markup" << "Fake refused the page: <b>out</b> of paper\\.$";
 }
 
 void tst_print::reportsWhyNothingWasPrinted()
@@ -967,7 +996,44 @@ void tst_print::reportsWhyNothingWasPrinted()
             ::close(fd);
     });
     std::optional<FakeServer> fake;
-    if (how.startsWith(QLatin1String("fake "))) {
+    std::optional<fake::Server> ipp;
+    // Settings the print helper meets, for Hi alone: the suite's own commands go on without them.
+    QList<QPair<QByteArray, QByteArray>> forHi;
+    if (how.startsWith(QLatin1String("ipp "))) {
+        const QString kind = how.section(QLatin1Char(' '), 1, 1);
+        fake::Options o;
+        o.nestedCollections = kind == QLatin1String("nested") ? 8000 : 0;
+        o.jobWithoutId = kind == QLatin1String("no-job-id");
+        o.httpStatus = kind.toInt() ? kind.toInt() : 200;
+        o.location = o.httpStatus == 301 ? QByteArray("ipp://elsewhere/printers/Fake") : QByteArray();
+        o.refusal = kind == QLatin1String("long-refusal") ? QByteArray(30000, 'x')
+                    : kind == QLatin1String("markup")     ? QByteArray("<b>out</b> of paper")
+                                                          : QByteArray();
+        o.holdsTheDocument = kind == QLatin1String("holds");
+        o.neverAnswers = kind == QLatin1String("silent");
+        ipp.emplace(o);
+        QVERIFY(ipp->listening());
+        useServer(ipp->address());
+        if (how.endsWith(QLatin1String(" encrypted")))
+            forHi << qMakePair(QByteArray("CUPS_ENCRYPTION"), QByteArray("Required"));
+    } else if (how.startsWith(QLatin1String("client.conf "))) {
+        const QString home = QStringLiteral("%1/home-%2").arg(work_, how.section(QLatin1Char(' '), 1));
+        QDir(home).removeRecursively();
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.cups")));
+        const QByteArray conf = QFile::encodeName(home + QStringLiteral("/.cups/client.conf"));
+        if (how.endsWith(QLatin1String("fifo")))
+            QVERIFY(::mkfifo(conf.constData(), 0600) == 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QFile::decodeName(conf)));
+        forHi << qMakePair(QByteArray("HOME"), QFile::encodeName(home));
+    } else if (how == QLatin1String("broken libcups")) {
+        const QString lib = work_ + QStringLiteral("/broken-lib");
+        QVERIFY(QDir().mkpath(lib));
+        QFile so(lib + QStringLiteral("/libcups.so.2"));
+        QVERIFY(so.open(QIODevice::WriteOnly));
+        so.write("no library at all");
+        forHi << qMakePair(QByteArray("LD_LIBRARY_PATH"), QFile::encodeName(lib));
+    } else if (how.startsWith(QLatin1String("fake "))) {
         fake.emplace(FakeServer::Mode(how.mid(5).toInt()));
         QVERIFY(fake->listening());
         useServer(fake->address());
@@ -1021,10 +1087,19 @@ void tst_print::reportsWhyNothingWasPrinted()
     QTimer::singleShot(1000, &p.note(), [&p] { p.note().update(); });
     resetPeak();
     const Memory before = memory();
+    QList<QPair<QByteArray, std::optional<QByteArray>>> before_;
+    for (const auto &[name, value] : forHi) {
+        before_ << qMakePair(name, qEnvironmentVariableIsSet(name.constData())
+                                       ? std::optional(qgetenv(name.constData()))
+                                       : std::nullopt);
+        qputenv(name.constData(), value);
+    }
     QElapsedTimer t;
     t.start();
     fib::excuseme_handlers::DBPush1_Click(p);
     const qint64 took = t.elapsed();
+    for (const auto &[name, value] : before_)
+        value ? qputenv(name.constData(), *value) : qunsetenv(name.constData());
     const Memory after = memory();
     const qint64 growthKiB = after.peak - before.now;
     const QString said = p.note().lastPrint() ? p.note().lastPrint()->problem : QString();
@@ -1043,6 +1118,10 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY(!QGuiApplication::overrideCursor());
     if (how == QLatin1String("silent socket"))
         QCOMPARE(shapeWhileWaiting.load(), int(Qt::WaitCursor));
+    // A job made whose page did not go is not left on the server.
+    if (how == QLatin1String("ipp holds"))
+        QCOMPARE(ipp->operations(),
+                 (QList<quint16>{fake::kGetDefault, fake::kCreateJob, fake::kSendDocument, fake::kCancelJob}));
 
     QVERIFY(p.note().lastPrint().has_value());
     QVERIFY(!p.note().lastPrint()->ok());
@@ -1110,6 +1189,131 @@ void tst_print::oneHiOnePage()
     const QString page = waitForPage(pdfDir_, pagesBefore, out.jobId);
     QVERIFY(!page.isEmpty());
     QFile::remove(page);
+}
+
+void tst_print::staysFlat_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("prints");
+    QTest::newRow("200 failures, each with its message") << "none" << 200;
+    QTest::newRow("100 prints") << "ipp" << 100;
+}
+
+// What the program holds after many prints, with their messages shown and closed, is what it held
+// after the first few: descriptors, threads, and its memory within 2 MB.
+void tst_print::staysFlat()
+{
+    QFETCH(QString, server);
+    QFETCH(int, prints);
+    std::optional<fake::Server> ipp;
+    if (server == QLatin1String("ipp")) {
+        ipp.emplace(fake::Options{});
+        QVERIFY(ipp->listening());
+        useServer(ipp->address());
+    } else {
+        useServer(work_ + QStringLiteral("/nobody-here.sock"));
+    }
+    const Names n{QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
+                  QStringLiteral("jane doe")};
+    fib::Program p;
+    QVERIFY(!showNote(p, n).isNull());
+    // What the process holds: its descriptors (what each is) and its threads (by name).
+    struct Held {
+        QStringList fds, threads;
+        qint64 rssKiB = 0;
+    };
+    const auto held = [] {
+        Held h;
+        for (const QFileInfo &fd :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
+            h.fds << fd.symLinkTarget();
+        for (const QString &task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            h.threads << (comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : task);
+        }
+        h.fds.sort();
+        h.threads.sort();
+        h.rssKiB = memory().now;
+        return h;
+    };
+    Held first, afterOne;
+    constexpr int kSettled = 5; // the first prints fill Qt's caches: fonts, the message's pictures
+    for (int i = 1; i <= prints; ++i) {
+        fib::excuseme_handlers::DBPush1_Click(p);
+        QVERIFY(p.note().lastPrint());
+        QCOMPARE(p.note().lastPrint()->ok(), bool(ipp));
+        if (const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"))) {
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(!box, "the message was kept once closed");
+        }
+        if (i == 1 || i == kSettled) {
+            QTRY_COMPARE(ipp ? ipp->open() : 0, 0);
+            (i == 1 ? afterOne : first) = held();
+        }
+        QVERIFY(!makeNote(p, n).isNull());
+    }
+    // The suite's own server closes its side of the last connection once the helper has gone.
+    QTRY_COMPARE(ipp ? ipp->open() : 0, 0);
+    const Held last = held();
+    qInfo(
+        "%s: after 1: %lld fds, %lld threads, RSS %lld KiB; after %d: %lld fds, %lld threads, RSS %lld KiB; after %d: "
+        "%lld fds, %lld threads, RSS %lld KiB",
+        QTest::currentDataTag(), qint64(afterOne.fds.size()), qint64(afterOne.threads.size()), afterOne.rssKiB,
+        kSettled, qint64(first.fds.size()), qint64(first.threads.size()), first.rssKiB, prints, qint64(last.fds.size()),
+        qint64(last.threads.size()), last.rssKiB);
+    QVERIFY2(last.fds == first.fds,
+             qPrintable(QStringLiteral("descriptors %1, then %2")
+                            .arg(first.fds.join(QLatin1Char(' ')), last.fds.join(QLatin1Char(' ')))));
+    QVERIFY2(last.threads == first.threads,
+             qPrintable(QStringLiteral("threads %1, then %2")
+                            .arg(first.threads.join(QLatin1Char(' ')), last.threads.join(QLatin1Char(' ')))));
+    QVERIFY2(kFreedMemoryStays || last.rssKiB - afterOne.rssKiB < 2048,
+             qPrintable(QStringLiteral("RSS grew by %1 KiB").arg(last.rssKiB - afterOne.rssKiB)));
+}
+
+// A server that closes its connection after each answer, as HTTP lets it, is printed to.
+void tst_print::printsToAServerThatClosesEachTime()
+{
+    fake::Server ipp({.closeAfterAnswer = true});
+    QVERIFY(ipp.listening());
+    useServer(ipp.address());
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
+                 .isNull());
+    fib::excuseme_handlers::DBPush1_Click(p);
+    QVERIFY(p.note().lastPrint());
+    QVERIFY2(p.note().lastPrint()->ok(), qPrintable(p.note().lastPrint()->problem));
+    QCOMPARE(ipp.operations(), (QList<quint16>{fake::kGetDefault, fake::kCreateJob, fake::kSendDocument}));
+    QCOMPARE(ipp.connections(), 3);
+    QVERIFY(ipp.document().startsWith("%PDF-"));
+}
+
+// A queue name whose address does not fit is refused, naming what gave it; no job goes to any
+// queue of the server, the default least of all.
+void tst_print::refusesAQueueNameTooLong()
+{
+    const int before = jobsOf(QStringLiteral("NotePDF")) + jobsOf(QStringLiteral("NoteLetter"));
+    fib::Program p;
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
+                 .isNull());
+    for (const QByteArray &name : {QByteArray(1100, 'q'), QString(200, QChar(0xe9)).toUtf8()}) {
+        qputenv("LPDEST", name);
+        fib::excuseme_handlers::DBPush1_Click(p);
+        QVERIFY(p.note().lastPrint());
+        QCOMPARE(p.note().lastPrint()->problem,
+                 QStringLiteral("The printer name given by LPDEST is too long to be a printer's name."));
+        const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
+        QVERIFY(box);
+        box->close();
+        QVERIFY(!makeNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                              QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
+                     .isNull());
+    }
+    QCOMPARE(jobsOf(QStringLiteral("NotePDF")) + jobsOf(QStringLiteral("NoteLetter")), before);
 }
 
 QString tst_print::printAndFetch(fib::Program &p, const QString &tag)
@@ -1236,6 +1440,8 @@ void tst_print::keepsWhatIsThere_data()
     QTest::newRow("read-only folder") << "read-only";
     QTest::newRow("dialog cancelled") << "cancel";
     QTest::newRow("replacing refused") << "keep";
+    // A name that reads as markup is shown as it is, tag and all.
+    QTest::newRow("replacing refused, a name that reads as markup") << "keep <b>big.pdf";
     QTest::newRow("disk full") << "full";
 }
 
@@ -1244,8 +1450,11 @@ void tst_print::keepsWhatIsThere_data()
 void tst_print::keepsWhatIsThere()
 {
     QFETCH(QString, how);
+    const QString file = how.section(QLatin1Char(' '), 1).isEmpty() ? QStringLiteral("Excuse note.pdf")
+                                                                    : how.section(QLatin1Char(' '), 1);
+    how = how.section(QLatin1Char(' '), 0, 0);
 
-    const QString dir = QStringLiteral("%1/keep-%2").arg(work_, how);
+    const QString dir = QStringLiteral("%1/keep-%2-%3").arg(work_, how).arg(qHash(file));
     QDir(dir).removeRecursively();
     QVERIFY(QDir().mkpath(dir));
     // A disk with room for less than a page: a small file system of its own (root only).
@@ -1256,7 +1465,7 @@ void tst_print::keepsWhatIsThere()
     if (how == QLatin1String("full") &&
         ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k,mode=0755") != 0)
         QSKIP("a small file system could not be made here (it takes root)");
-    const QString target = dir + QStringLiteral("/Excuse note.pdf");
+    const QString target = dir + QLatin1Char('/') + file;
     const QByteArray theirs = "the user's own file, not a note";
     if (how == QLatin1String("keep")) {
         QFile f(target);
@@ -1306,8 +1515,8 @@ void tst_print::keepsWhatIsThere()
 
     const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
     if (how == QLatin1String("keep")) {
-        QVERIFY2(message.contains(QStringLiteral("already exists")), qPrintable(message));
-        QCOMPARE(left, QStringList{QStringLiteral("Excuse note.pdf")});
+        QVERIFY2(message.contains(target + QStringLiteral(" already exists")), qPrintable(message));
+        QCOMPARE(left, QStringList{file});
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), theirs);
