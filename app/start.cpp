@@ -2,14 +2,20 @@
 #include "app/program.h"
 #include "platform/start/appsetup.h"
 #include "platform/start/endsignals.h"
+#include "platform/start/scaling.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <optional>
 
 int main(int argc, char **argv)
 {
     if (const std::optional<int> status = fib::answerCommandLine(argc, argv))
         return *status;
+    if (const QString problem = platform::impossibleScaling(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
     platform::prepareApplication();
     platform::DisplayRequired display(
         "Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).");

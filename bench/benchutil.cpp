@@ -52,15 +52,29 @@ ProgramRun::ProgramRun(int &argc, char **argv) : app_(argc, argv)
 
 fib::Main &ProgramRun::main() { return program_.main(); }
 
-long residentKiB()
+namespace {
+// A field of /proc/self/status given in kB ("VmRSS:", "VmHWM:").
+long statusKiB(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+} // namespace
+
+long residentKiB() { return statusKiB("VmRSS:"); }
+
+long peakResidentKiB() { return statusKiB("VmHWM:"); }
+
+void resetPeakResident()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 double median(std::vector<double> v)

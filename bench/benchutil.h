@@ -30,8 +30,11 @@ private:
     fib::Program program_;
 };
 
-// The resident set of this process now (VmRSS), in KiB.
+// The resident set of this process now (VmRSS), and its peak (VmHWM) since the start or the last
+// resetPeakResident(), in KiB.
 long residentKiB();
+long peakResidentKiB();
+void resetPeakResident();
 
 double median(std::vector<double> v);
 // The figures as a JSON array, in their order.

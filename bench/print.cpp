@@ -5,6 +5,7 @@
 //
 //   bench_print [--prints N]
 //   bench_print --silent [--prints N]
+//   bench_print --save DIR [--prints N]
 //
 // Times Hi from the click until the note window hides, which it does as soon as the print
 // server has accepted the job, and the whole click. Between rounds it waits, untimed, for
@@ -15,6 +16,10 @@
 // answers, drips its answer, sends without end): each round times Hi from the click to the
 // message that the note was not printed; the figures also give the message, the peak memory,
 // and the resident memory after the first round and after the last.
+//
+// With --save, no print server is needed: each round saves the note on screen as a PDF file in
+// DIR, as Ctrl+S does once its file dialog is answered, and times that; the figures also give
+// how much the first save raised the process's peak memory, and the file's size.
 #include "benchutil.h"
 
 #include "app/program.h"
@@ -26,11 +31,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -105,14 +112,35 @@ void fillTheNote(bench::ProgramRun &run)
     waitExposed(&run.program().note(), "the note");
 }
 
-// The process's resident memory now, in KiB (`field` "VmRSS:"), or at its peak ("VmHWM:").
-qint64 memoryKiB(const char *field)
+// Save as PDF of the note on screen, `rounds` times, into `dir`.
+int saveRounds(bench::ProgramRun &run, int rounds, const QString &dir)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : status.readAll().split('\n'))
-            if (line.startsWith(field))
-                return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    fillTheNote(run);
+    fib::excuseme &note = run.program().note();
+    const QString path = QDir(dir).filePath(fib::kNotePdfName);
+    std::vector<double> saveMs;
+    long firstRiseKiB = 0;
+    QElapsedTimer clock;
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents();
+        bench::resetPeakResident();
+        const long before = bench::residentKiB();
+        clock.start();
+        const platform::Result saved =
+            platform::savePagePdf(note.renderClient(), {.path = path, .title = fib::kNotePdfTitle}, note.pageWords());
+        saveMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!saved.ok())
+            bench::fail(QStringLiteral("save %1: %2").arg(i + 1).arg(saved.problem));
+        if (i == 0)
+            firstRiseKiB = bench::peakResidentKiB() - before;
+    }
+    bench::printFigures({
+        {QStringLiteral("saves"), rounds},
+        {QStringLiteral("save_ms_median"), bench::median(saveMs)},
+        {QStringLiteral("save_ms"), bench::jsonArray(saveMs)},
+        {QStringLiteral("first_save_peak_rise_kib"), double(firstRiseKiB)},
+        {QStringLiteral("file_bytes"), double(QFileInfo(path).size())},
+    });
     return 0;
 }
 
@@ -122,7 +150,7 @@ int silentRounds(bench::ProgramRun &run, int rounds)
 {
     std::vector<double> toMessageMs;
     QElapsedTimer clock;
-    qint64 afterFirstKiB = 0;
+    long afterFirstKiB = 0;
     for (int i = 0; i < rounds; ++i) {
         fillTheNote(run);
         clock.start();
@@ -136,13 +164,13 @@ int silentRounds(bench::ProgramRun &run, int rounds)
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (i == 0)
-            afterFirstKiB = memoryKiB("VmRSS:");
+            afterFirstKiB = bench::residentKiB();
     }
     bench::printFigures({
         {QStringLiteral("rounds"), rounds},
-        {QStringLiteral("peak_rss_kib"), double(memoryKiB("VmHWM:"))},
+        {QStringLiteral("peak_rss_kib"), double(bench::peakResidentKiB())},
         {QStringLiteral("rss_kib_after_first"), double(afterFirstKiB)},
-        {QStringLiteral("rss_kib_end"), double(memoryKiB("VmRSS:"))},
+        {QStringLiteral("rss_kib_end"), double(bench::residentKiB())},
         {QStringLiteral("message"), run.program().note().lastPrint()->problem},
         {QStringLiteral("to_message_ms_median"), bench::median(toMessageMs)},
         {QStringLiteral("to_message_ms"), bench::jsonArray(toMessageMs)},
@@ -155,18 +183,26 @@ int silentRounds(bench::ProgramRun &run, int rounds)
 int main(int argc, char **argv)
 {
     const bool silent = bench::hasArg(argc, argv, "--silent");
+    const QString saveDir = [&] {
+        for (int i = 1; i + 1 < argc; ++i)
+            if (std::strcmp(argv[i], "--save") == 0)
+                return QString::fromLocal8Bit(argv[i + 1]);
+        return QString();
+    }();
     const int prints = std::max(1, bench::intArg(argc, argv, "--prints", silent ? 2 : 10));
     bench::ProgramRun run(argc, argv);
     fib::Main &m = run.main();
     if (silent)
         return silentRounds(run, prints);
+    if (!saveDir.isEmpty())
+        return saveRounds(run, prints, saveDir);
 
     QElapsedTimer clock;
     clock.start();
     fib::excuseme &note = run.program().note();
     HideWatch hidden(&note, clock);
     std::vector<double> acceptedMs, clickMs;
-    qint64 afterFirstKiB = 0;
+    long afterFirstKiB = 0;
     for (int i = 0; i < prints; ++i) {
         fillTheNote(run);
 
@@ -191,7 +227,7 @@ int main(int argc, char **argv)
             bench::fail(QStringLiteral("job %1 on %2 did not finish").arg(job).arg(queue));
         removePage(job);
         if (i == 0)
-            afterFirstKiB = memoryKiB("VmRSS:");
+            afterFirstKiB = bench::residentKiB();
     }
 
     bench::printFigures({
@@ -200,7 +236,7 @@ int main(int argc, char **argv)
         {QStringLiteral("click_ms_median"), bench::median(clickMs)},
         {QStringLiteral("accepted_ms"), bench::jsonArray(acceptedMs)},
         {QStringLiteral("rss_kib_after_first"), double(afterFirstKiB)},
-        {QStringLiteral("rss_kib_end"), double(memoryKiB("VmRSS:"))},
+        {QStringLiteral("rss_kib_end"), double(bench::residentKiB())},
     });
     return 0;
 }

@@ -497,6 +497,15 @@ def main():
                       "<= 5100 ms", took <= 5100)
                 t.notes.append("print, server %s: peak RSS %.1f MiB; %s"
                                % (how, quiet["peak_rss_kib"] / 1024, quiet["message"]))
+            # 5. Save as PDF: the note on screen written to a file, as Ctrl+S does once its file
+            # dialog is answered; no print server takes part.
+            import tempfile
+            with tempfile.TemporaryDirectory(prefix="fib-save-") as d:
+                sv = figures_of([printer, "--save", d, "--prints", "20"], env, "saving", 120)
+            t.row("save as PDF: the note to its file (median of %d)" % sv["saves"], ms(sv["save_ms_median"]), "", "",
+                  "< 100 ms", sv["save_ms_median"] < 100)
+            t.notes.append("save as PDF: the first save raised the peak RSS by %s; the file holds %d bytes"
+                           % (mib(sv["first_save_peak_rise_kib"]), sv["file_bytes"]))
     t.notes.append("the whole run took %.0f s" % (time.monotonic() - began))
     print()
     t.print()

@@ -43,8 +43,10 @@ QString homeWithoutVariable()
 // Where the file dialog starts: the user's documents folder where there is one, else home.
 QString documentsFolder()
 {
-    if (qEnvironmentVariableIsEmpty("HOME"))
-        return homeWithoutVariable(); // the documents folder would be found under "/"
+    // Without a home folder in HOME, the documents folder would be looked for under "/" or in a
+    // file, and Qt's dialog would start in the working folder.
+    if (!QFileInfo(qEnvironmentVariable("HOME")).isDir())
+        return homeWithoutVariable();
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !docs.isEmpty() && QDir(docs).exists() ? docs : QDir::homePath();
 }
@@ -96,6 +98,7 @@ bool excuseme::printNote()
         return false;
     printing_ = true;
     lastPage_ = renderClient();
+    lastWords_ = pageWords();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([this] {
         QGuiApplication::restoreOverrideCursor();
@@ -119,14 +122,50 @@ void excuseme::reportPrintProblem(QWidget &parent)
     box->setDefaultButton(QMessageBox::Ok);
     box->setEscapeButton(QMessageBox::Ok);
     // Once the message is gone, so that the file dialog stands alone over the main window.
-    connect(box, &QDialog::finished, this, [this, box, save, &parent, page = lastPage_] {
+    connect(box, &QDialog::finished, this, [this, box, save, &parent, page = lastPage_, words = lastWords_] {
         if (box->clickedButton() == save)
-            saveAsPdf(parent, page);
+            saveAsPdf(parent, page, words);
     });
     box->open();
 }
 
 namespace {
+// Why `path` cannot be a file's name where it would go: the name is longer than its folder takes.
+// Empty where it can, or where the folder cannot say.
+QString nameTooLong(const QString &path)
+{
+    const QFileInfo f(path);
+    const long most = ::pathconf(QFile::encodeName(f.absolutePath()).constData(), _PC_NAME_MAX);
+    const qsizetype bytes = QFile::encodeName(f.fileName()).size();
+    if (most <= 0 || bytes <= most)
+        return {};
+    // Its middle left out: a name this long would run off the message.
+    QString name = f.fileName();
+    if (name.size() > 64)
+        name = name.left(40) + QChar(0x2026) + name.right(16);
+    return QStringLiteral("The note cannot be saved as\n%1\n\nThe name is too long: names in this folder can be at "
+                          "most %2 bytes long, and this one is %3.")
+        .arg(QDir::toNativeSeparators(QDir(f.path()).filePath(name)))
+        .arg(most)
+        .arg(bytes);
+}
+
+// Qt's own file dialog stays open without a word when a name is longer than its folder takes;
+// this one says why.
+class NoteFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        if (const QString why = nameTooLong(selectedFiles().value(0)); !why.isEmpty()) {
+            tell(*this, QMessageBox::Warning, why, QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 // Asks before a file is replaced, or made through a link: a symbolic link the user made is
 // written through, to the file it names, and the question names that file.
 bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
@@ -158,19 +197,21 @@ QString realFile(const QString &chosen)
 }
 } // namespace
 
-void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
+void excuseme::saveAsPdf(QWidget &parent, const QImage &page, const platform::PageWords &words)
 {
     QString path = QDir(documentsFolder()).filePath(kNotePdfName);
     for (;;) {
-        path = QFileDialog::getSaveFileName(&parent, QStringLiteral("Save the note as PDF"), path,
-                                            QStringLiteral("PDF documents (*.pdf)"), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-        if (path.isEmpty())
+        NoteFileDialog dialog(&parent, QStringLiteral("Save the note as PDF"), path,
+                              QStringLiteral("PDF documents (*.pdf)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
             return;
+        path = dialog.selectedFiles().value(0);
         const QString real = realFile(path);
         if (!mayWrite(parent, path, real))
             continue;
-        const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle});
+        const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle}, words);
         if (saved.ok())
             return;
         tell(parent, QMessageBox::Warning,
@@ -180,7 +221,7 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page)
     }
 }
 
-void excuseme::saveNoteAsPdf() { saveAsPdf(*this, renderClient()); }
+void excuseme::saveNoteAsPdf() { saveAsPdf(*this, renderClient(), pageWords()); }
 
 QString excuseme::noteText() const
 {
@@ -189,6 +230,53 @@ QString excuseme::noteText() const
         if (const QString line = l->caption().trimmed(); !line.isEmpty())
             lines << QString(line).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+// A line of words drawn in the note's picture: where its ink starts and ends across, the
+// baseline it stands on, and a face like the one it was drawn in.
+struct PictureWords {
+    QLatin1StringView text;
+    int left, right, baseline;
+    platform::LayoutFont font;
+};
+constexpr platform::LayoutFont kHeadingFont{platform::kSansSerif, 10, platform::Bold};
+constexpr std::array<PictureWords, 4> kPictureWords{{
+    {QLatin1StringView("FROM THE DESK OF"), 35, 167, 17, kHeadingFont},
+    {QLatin1StringView("Dear"), 25, 66, 48, kScriptFont},
+    {QLatin1StringView("Please excuse"), 24, 129, 86, kScriptFont},
+    {QLatin1StringView("Sincerely Yours,"), 23, 159, 259, kScriptFont},
+}};
+
+platform::PageText pictureText(const PictureWords &w)
+{
+    // The blank after the words parts them from the name that follows, for a reader that goes
+    // by where the letters are.
+    return {.text = w.text + QLatin1Char(' '),
+            .baseline = QPointF(w.left, w.baseline),
+            .font = platform::toFont(w.font),
+            .width = qreal(w.right - w.left + 1)};
+}
+} // namespace
+
+platform::PageWords excuseme::pageWords() const
+{
+    platform::PageWords words;
+    const auto add = [&](const platform::Label *l) {
+        for (const platform::Label::DrawnLine &line : l->drawnLines())
+            if (!line.text.trimmed().isEmpty())
+                words.append({.text = line.text, .baseline = line.baseline + l->pos(), .font = l->font()});
+    };
+    words.append(pictureText(kPictureWords[0]));
+    add(lblDeskOf);
+    words.append(pictureText(kPictureWords[1]));
+    add(lblTo);
+    words.append(pictureText(kPictureWords[2]));
+    add(lblFrom);
+    add(lblReason);
+    words.append(pictureText(kPictureWords[3]));
+    add(lblSincerely);
+    return words;
 }
 
 void excuseme::copyNote()

@@ -49,9 +49,10 @@ public:
     void reportPrintProblem(QWidget &parent);
     const std::optional<platform::PrintResult> &lastPrint() const { return lastPrint_; }
 
-    // Asks where to save `page` as a PDF file, with a file dialog modal to `parent`, and writes it
-    // there; a file that cannot be written is reported and the user asked again.
-    void saveAsPdf(QWidget &parent, const QImage &page);
+    // Asks where to save `page` as a PDF file, with `words` under its picture, with a file dialog
+    // modal to `parent`, and writes it there; a file that cannot be written is reported and the
+    // user asked again.
+    void saveAsPdf(QWidget &parent, const QImage &page, const platform::PageWords &words);
 
     // Ctrl+S: the note as it stands, as a PDF file. Ctrl+C: the note on the clipboard, as the
     // picture of its client area and as the text of its labels.
@@ -59,11 +60,15 @@ public:
     void copyNote();
     // The captions of the five labels in reading order, one a line, blank ones left out.
     QString noteText() const;
+    // The note's words where the client area shows them, in reading order: those drawn in its
+    // picture and the lines of its labels, for the text layer of a saved or printed page.
+    platform::PageWords pageWords() const;
 
 private:
     std::optional<platform::PrintResult> lastPrint_;
     bool printing_ = false;
     QImage lastPage_; // what the last print sent, or would have sent
+    platform::PageWords lastWords_; // the words of that page
 
 public:
     platform::Label *const lblDeskOf = get<platform::Label>("lblDeskOf");

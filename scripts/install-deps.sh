@@ -19,8 +19,9 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
            libglib2.0-bin
            # the window managers tests/e2e/test_desktops.py runs the program under
            xfwm4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
-# The code checks: the format check (also in the quick run) and clang-tidy.
-quick_pkgs=(clang-format-19)
+# The code checks: the format check (also in the quick run) and clang-tidy; the quick run also reads
+# and renders a saved note (pdftotext, pdftoppm).
+quick_pkgs=(clang-format-19 poppler-utils)
 lint_pkgs=(clang-format-19 clang-tidy-19)
 # Keyboard, screen-reader and Wayland users: the screen reader tests/e2e/test_orca.py runs, and the
 # compositor and Qt plugin of tests/e2e/test_wayland.py.

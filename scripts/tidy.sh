@@ -9,8 +9,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath "${1:-build-test}")
 modules='platform|main|excuse|help|note|windows|app'
-# A module's headers are reached through its link in the build folder's include/ as well.
-filter="^($root|$build/include/[a-z]+)/($modules)/[^/]+\.h\$"
+# A module's headers are reached through its link in the build folder's include/ as well
+# (include/main/main/main.h, include/platform-print/platform/print/printing.h); platform's lie one
+# folder deeper, in its parts.
+filter="^($root|$build/include/[a-z-]+)/($modules)(/[a-z]+)?/[^/]+\.h\$"
 mapfile -t files < <(find platform main excuse help note app -name '*.cpp' | sort)
 log=$build/tidy.log
 printf '%s\n' "${files[@]}" |

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -38,6 +39,8 @@ private slots:
     void copyPutsTheNoteOnTheClipboard();
     void savedNotesPaper_data();
     void savedNotesPaper();
+    void savedNoteReadsAsWritten_data();
+    void savedNoteReadsAsWritten();
 };
 
 static void fill(fib::frmExcuseInfo &d, const QString &who, const QString &to, const QString &desk)
@@ -455,6 +458,109 @@ void tst_note::savedNotesPaper()
     }
     QVERIFY2(std::abs(got.width() - points.width()) < 1 && std::abs(got.height() - points.height()) < 1,
              qPrintable(QStringLiteral("%1 x %2 pt").arg(got.width()).arg(got.height())));
+}
+
+void tst_note::savedNoteReadsAsWritten_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("desk");
+    QTest::addColumn<QString>("excuse");
+    QTest::addColumn<QString>("words"); // what a reader of the file gets, blanks collapsed
+    QTest::newRow("a whole note") << "Billy" << "Mr. Smith" << "jane doe" << "For the next week."
+                                  << "FROM THE DESK OF JANE DOE Dear Mr. Smith, Please excuse Billy, "
+                                     "`For the next week.' Sincerely Yours, jane doe";
+    // The script face joins "ff", "fi" and "th" into one glyph each on screen.
+    QTest::newRow("letters the face joins") << "Jeff Griffith" << "Mr. Smith" << "Ruth"
+                                            << "Once upon a time. Exactly when I'm not sure. But...."
+                                            << "FROM THE DESK OF RUTH Dear Mr. Smith, Please excuse Jeff Griffith, "
+                                               "`Once upon a time. Exactly when I'm not sure. But....' Sincerely "
+                                               "Yours, Ruth";
+    QTest::newRow("other alphabets") << "Δημήτρης" << "Ærø" << "Ольга" << "For the next week."
+                                     << "FROM THE DESK OF ОЛЬГА Dear Ærø, Please excuse Δημήτρης, "
+                                        "`For the next week.' Sincerely Yours, Ольга";
+    QTest::newRow("names left empty") << "" << "" << "" << "For the next week."
+                                      << "FROM THE DESK OF Dear Please excuse `For the next week.' Sincerely Yours,";
+}
+
+// A saved note holds its words as text under its picture, in reading order, and they change no
+// pixel of the page: it renders as the window shows the note.
+void tst_note::savedNoteReadsAsWritten()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, to);
+    QFETCH(QString, desk);
+    QFETCH(QString, excuse);
+    QFETCH(QString, words);
+    qputenv("PAPERSIZE", "a4");
+    auto restore = qScopeGuard([] { qunsetenv("PAPERSIZE"); });
+    Started s;
+    fib::Program &p = s.program;
+    p.main().Label1->setCaption(excuse);
+    fib::Main_handlers::DBPush4_Click(p);
+    fill(p.excuseInfo(), who, to, desk);
+    fib::frmExcuseInfo_handlers::DBPush1_Click(p);
+    fib::excuseme &n = p.note();
+    const QImage shown = n.grabClient().convertToFormat(QImage::Format_RGB32);
+    QTemporaryDir dir;
+    const QString withWords = dir.filePath(QStringLiteral("note.pdf")),
+                  without = dir.filePath(QStringLiteral("bare.pdf"));
+    QVERIFY(
+        platform::savePagePdf(n.renderClient(), {.path = withWords, .title = fib::kNotePdfTitle}, n.pageWords()).ok());
+    QVERIFY(platform::savePagePdf(n.renderClient(), {.path = without, .title = fib::kNotePdfTitle}).ok());
+
+    const auto output = [](const QString &program, const QStringList &args) {
+        QProcess run;
+        run.start(program, args);
+        return run.waitForFinished(30000) && run.exitCode() == 0 ? run.readAllStandardOutput() : QByteArray();
+    };
+    QCOMPARE(QString::fromUtf8(output(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                                    withWords, QStringLiteral("-")}))
+                 .simplified(),
+             words);
+
+    // Each word where the note shows it: within the box of a label, or on the words the paper
+    // shows (where the picture has their ink).
+    QList<QRectF> places = {QRectF(QPointF(35, 7), QPointF(168, 17)), QRectF(QPointF(25, 27), QPointF(67, 48)),
+                            QRectF(QPointF(24, 65), QPointF(130, 86)), QRectF(QPointF(23, 237), QPointF(160, 269))};
+    for (const LayoutRow &row : layoutRows())
+        if (row.window == QLatin1String("excuseme") && row.kind == QLatin1String("label"))
+            places.append(QRectF(row.rect));
+    const QString boxes = QString::fromUtf8(
+        output(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), withWords, QStringLiteral("-")}));
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)<"));
+    const double leftPt = (595.276 - 374 * 72.0 / 64) / 2, topPt = 72; // the note's corner, in points
+    int found = 0;
+    for (const QRegularExpressionMatch &m : word.globalMatch(boxes)) {
+        const QPointF centre((m.captured(1).toDouble() + m.captured(3).toDouble()) / 2 - leftPt,
+                             (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 - topPt);
+        const QPointF inNote = centre * (64.0 / 72);
+        QVERIFY2(std::any_of(places.cbegin(), places.cend(), [&](const QRectF &r) { return r.contains(inNote); }),
+                 qPrintable(
+                     QStringLiteral("\"%1\" at %2,%3 of the note").arg(m.captured(5)).arg(inNote.x()).arg(inNote.y())));
+        ++found;
+    }
+    QCOMPARE(found, int(words.split(QLatin1Char(' ')).size()));
+
+    // At 5 page pixels a note pixel, where the renderer draws each as a sharp block.
+    constexpr int kScale = 5;
+    const auto render = [&](const QString &pdf) {
+        const QString png = pdf + QStringLiteral(".png");
+        output(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(64 * kScale), QStringLiteral("-png"),
+                                            QStringLiteral("-singlefile"), pdf, pdf});
+        return QImage(png).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage page = render(withWords);
+    QVERIFY(!page.isNull());
+    QCOMPARE(page, render(without));
+    // The note centred across the page, one inch from its top.
+    const double left = (page.width() - shown.width() * kScale) / 2.0, top = 64 * kScale;
+    int wrong = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            wrong += page.pixel(int(left + (x + 0.5) * kScale), int(top + (y + 0.5) * kScale)) != shown.pixel(x, y);
+    QCOMPARE(wrong, 0);
 }
 
 // A warning's picture is the program's own, and its lines follow at 13 px, where Qt 6.4 put the

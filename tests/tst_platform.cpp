@@ -4,9 +4,11 @@
 #include "platform/controls/textbox.h"
 #include "platform/core/colours.h"
 #include "platform/core/twips.h"
+#include "platform/start/scaling.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QProcess>
 #include <QtTest>
 
 class tst_platform : public QObject {
@@ -31,6 +33,8 @@ private slots:
     void pasteInsertsWhatFits();
     void inputMethodCommitInsertsWhatFits();
     void programTextKeptWhole();
+    void sizesNoScreenHasRefused_data();
+    void sizesNoScreenHasRefused();
 };
 
 void tst_platform::twips_data()
@@ -299,6 +303,67 @@ void tst_platform::programTextKeptWhole()
     QCOMPARE(grown.size(), 40);
     b.box.setText(grown);
     QCOMPARE(b.box.text(), grown);
+}
+
+void tst_platform::sizesNoScreenHasRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("refused");
+    const auto row = [](const char *name, const char *value, bool refused) {
+        QTest::addRow("%s=%s", name, value) << QString::fromLatin1(name) << QString::fromLatin1(value) << refused;
+    };
+    // What desktops set: 96 to 288 dpi, a whole or half scale, per screen by name (Plasma ends the
+    // list with a ';') or in order; and what Qt itself leaves alone (an empty value, 0 dpi, words).
+    for (const char *dpi : {"96", "120", "144", "192", "288", "", "0", "high"})
+        row("QT_FONT_DPI", dpi, false);
+    for (const char *scale : {"1", "1.5", "2", "0.5", "4", ""})
+        row("QT_SCALE_FACTOR", scale, false);
+    for (const char *screens : {"eDP-1=2;HDMI-A-1=1;", "DP-1=1.25", "2;1", "1.5", ""})
+        row("QT_SCREEN_SCALE_FACTORS", screens, false);
+    // What no screen has: windows of tens of thousands of pixels, or of none.
+    for (const char *dpi : {"100000", "-96", "1", "0x100000"})
+        row("QT_FONT_DPI", dpi, true);
+    for (const char *scale : {"0", "1e9", "nan", "-1", "inf", "0.01"})
+        row("QT_SCALE_FACTOR", scale, true);
+    for (const char *screens : {"junk", "eDP-1=0;HDMI-A-1=1", "2;nan", "eDP-1=", "1e9"})
+        row("QT_SCREEN_SCALE_FACTORS", screens, true);
+}
+
+// A size no screen can have is refused before any window, with the program's one sentence naming
+// the variable and status 1; every size a desktop sets is left to Qt.
+void tst_platform::sizesNoScreenHasRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(bool, refused);
+    const QByteArray variable = name.toLatin1();
+    const QByteArray before = qgetenv(variable.constData());
+    const bool wasSet = qEnvironmentVariableIsSet(variable.constData());
+    auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv(variable.constData(), before);
+        else
+            qunsetenv(variable.constData());
+    });
+    qputenv(variable.constData(), value.toLatin1());
+    const QString problem = platform::impossibleScaling();
+    QCOMPARE(!problem.isEmpty(), refused);
+    if (!refused)
+        return;
+    QVERIFY2(problem.startsWith(QStringLiteral("fibwright: %1=%2 is no size a screen can have").arg(name, value)),
+             qPrintable(problem));
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(name, value);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(FIB_PROGRAM), QStringList());
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), problem + QLatin1Char('\n'));
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
 }
 
 QTEST_MAIN(tst_platform)

@@ -66,19 +66,13 @@ qreal Label::lineTop(int index) const
     return contentsRect().top() + textOffset_ + index * step;
 }
 
-void Label::paintEvent(QPaintEvent *)
+QList<Label::DrawnLine> Label::drawnLines() const
 {
-    QPainter p(this);
-    // The ground is QWidget's own background fill; the frame is black whatever the text colour.
-    if (frameShape() != QFrame::NoFrame)
-        outline(p, rect(), Qt::black);
     const QRect inner = contentsRect();
-    p.setClipRect(inner);
-    p.setPen(palette().color(QPalette::WindowText));
-    p.setFont(font());
     const QFontMetricsF fm(font());
     const bool centred = alignment() & Qt::AlignHCenter;
     const QStringList all = lines();
+    QList<DrawnLine> drawn;
     for (int i = 0; i < all.size(); ++i) {
         const QString &line = all[i];
         const qreal y = lineTop(i);
@@ -91,8 +85,22 @@ void Label::paintEvent(QPaintEvent *)
                 shown.chop(1);
             x += (inner.width() - fm.horizontalAdvance(shown)) / 2.0;
         }
-        p.drawText(QPointF(qRound(x), qRound(y + metrics().ascent)), line);
+        drawn.append({line, QPointF(qRound(x), qRound(y + metrics().ascent))});
     }
+    return drawn;
+}
+
+void Label::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    // The ground is QWidget's own background fill; the frame is black whatever the text colour.
+    if (frameShape() != QFrame::NoFrame)
+        outline(p, rect(), Qt::black);
+    p.setClipRect(contentsRect());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    for (const DrawnLine &line : drawnLines())
+        p.drawText(line.baseline, line.text);
 }
 
 } // namespace platform

@@ -30,6 +30,14 @@ public:
     QStringList lines() const;
     qreal lineTop(int index) const;
 
+    // Each line that shows, with the left end of its baseline in the label's coordinates: where
+    // paintEvent() draws it.
+    struct DrawnLine {
+        QString text;
+        QPointF baseline;
+    };
+    QList<DrawnLine> drawnLines() const;
+
 signals:
     void captionChanged(const QString &caption);
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -20,7 +21,6 @@
 namespace platform {
 namespace {
 
-constexpr int kEnlarge = 4; // picture pixels repeated 4 x 4 in the embedded image
 constexpr double kPixelInch = 1.0 / 64.0;
 // What the waiting loop returns when the print is over; anything else comes from the program
 // being asked to end (QCoreApplication::exit() ends every loop it is in).
@@ -103,9 +103,33 @@ bool diskFull(const QString &path, qint64 bytes)
     return ::statvfs(folder.constData(), &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) < bytes + 4096;
 }
 
+// Draws `words` in black, each at its baseline, in the picture's layout pixels from `origin`,
+// `scale` page pixels apart.
+void drawWords(QPainter &p, const PageWords &words, QPointF origin, qreal scale)
+{
+    p.setPen(Qt::black);
+    for (const PageText &w : words) {
+        QFont font = w.font;
+        font.setUnderline(false);
+        font.setStrikeOut(false);
+        // Any letter spacing keeps Qt from joining letters into ligatures, glyphs that the file
+        // could not map back to the letters they stand for.
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
+        p.save();
+        p.translate(origin);
+        p.scale(scale, scale);
+        p.translate(w.baseline);
+        if (const qreal natural = QFontMetricsF(font).horizontalAdvance(w.text.trimmed()); w.width > 0 && natural > 0)
+            p.scale(w.width / natural, 1.0);
+        p.setFont(font);
+        p.drawText(QPointF(0, 0), w.text);
+        p.restore();
+    }
+}
+
 } // namespace
 
-QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &title)
+QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &title, const PageWords &words)
 {
     QByteArray pdf;
     QBuffer buffer(&pdf);
@@ -123,21 +147,28 @@ QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &ti
         QPainter p(&writer);
         p.setRenderHint(QPainter::LosslessImageRendering, true);
         p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        const QImage big = image.convertToFormat(QImage::Format_RGB32)
-                               .scaled(image.size() * kEnlarge, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         const double dpi = writer.resolution();
         // A picture of a window at a device pixel ratio above 1 still stands for its layout pixels.
-        const QSizeF target = image.deviceIndependentSize() * (kPixelInch * dpi);
+        const double pixel = kPixelInch * dpi; // a layout pixel on the page
+        const QSizeF target = image.deviceIndependentSize() * pixel;
         const QRectF page = size.rectPixels(writer.resolution());
         const QRectF place(QPointF((page.width() - target.width()) / 2.0, dpi * 1.0), target);
-        p.drawImage(place, big);
+        // The words go under the picture, which is opaque and covers them wherever they are
+        // drawn: they are text in the file, found, copied and read, and paint no pixel of the page
+        // whatever renders it. (Qt has no invisible text mode to write, and a transparent pen
+        // would make PostScript printer drivers flatten the page into a picture of itself.)
+        p.setClipRect(place.marginsRemoved(QMarginsF(pixel, pixel, pixel, pixel)));
+        drawWords(p, words, place.topLeft(), pixel);
+        p.setClipping(false);
+        // Qt writes no /Interpolate key, which leaves the image at PDF's default: not to be smoothed.
+        p.drawImage(place, image.convertToFormat(QImage::Format_RGB32));
     }
     return pdf;
 }
 
-Result savePagePdf(const QImage &image, const PdfFile &file)
+Result savePagePdf(const QImage &image, const PdfFile &file, const PageWords &words)
 {
-    const QByteArray pdf = pagePdf(image, systemPaper(), file.title);
+    const QByteArray pdf = pagePdf(image, systemPaper(), file.title, words);
     QSaveFile out(file.path);
     if (!out.open(QIODevice::WriteOnly))
         return {out.errorString()};

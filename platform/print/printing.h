@@ -1,7 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPageSize>
+#include <QPointF>
 #include <QString>
 
 namespace platform {
@@ -22,10 +25,23 @@ struct PrintResult : Result {
     bool abandoned = false;
 };
 
+// Words laid under a page's picture, invisible: what a reader of the file finds, copies and has
+// read aloud where the picture shows them. The text starts at `baseline`, in the picture's
+// layout pixels; a `width` above 0 stretches or narrows it, blanks at its ends left out, to that
+// many pixels, so that it covers words the picture itself shows.
+struct PageText {
+    QString text;
+    QPointF baseline;
+    QFont font;
+    qreal width = 0;
+};
+using PageWords = QList<PageText>;
+
 // One page holding `image`, each of its pixels 1/64 inch (one and a half times its size on a
-// 96-dpi screen), centred across the page one inch from the top, as a PDF. The pixels are
-// enlarged by repetition and embedded losslessly, so the page stays crisp.
-QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &title);
+// 96-dpi screen), centred across the page one inch from the top, as a PDF, with `words` under
+// it in their order. The image is embedded losslessly at its own size; nothing asks a renderer
+// to smooth it, so it prints with sharp pixels at every printer's resolution.
+QByteArray pagePdf(const QImage &image, const QPageSize &size, const QString &title, const PageWords &words = {});
 
 // Where and under what title savePagePdf() writes a page.
 struct PdfFile {
@@ -37,7 +53,7 @@ struct PdfFile {
 // written under a temporary name in the same folder and renamed into place once complete, so a
 // failure never leaves part of a page under that name, and an existing file is replaced only by
 // a whole one.
-Result savePagePdf(const QImage &image, const PdfFile &file);
+Result savePagePdf(const QImage &image, const PdfFile &file, const PageWords &words = {});
 
 // Sends `image` as one page to the default destination of the print system: the one named by
 // the LPDEST or PRINTER variables or lpoptions, else the server's default. The exchange with the

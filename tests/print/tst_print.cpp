@@ -47,17 +47,22 @@
 namespace {
 
 // A message's words as they read on screen: the program's style may hand the box's words to Qt
-// as rich text (a fixed line height), whose line breaks are then tags.
+// as rich text (a fixed line height), whose line breaks are then tags; words given as plain text
+// read as they are, whatever they hold.
 QString wordsOf(const QMessageBox *box)
 {
     const QString text = box->text();
-    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+    return box->textFormat() != Qt::PlainText && Qt::mightBeRichText(text)
+               ? QTextDocumentFragment::fromHtml(text).toPlainText()
+               : text;
 }
 
 constexpr int kNoteWidth = 374;
 constexpr int kNoteHeight = 300;
-// The page draws each note pixel at 1/64 inch; rendered at 128 dpi every one is a 2 x 2 block.
-constexpr int kDpi = 128;
+// The page draws each note pixel at 1/64 inch. Pages are looked at with pdftoppm at 5 page
+// pixels a note pixel: from 4 up it draws each image pixel as a sharp block, below that it smooths
+// the image, as a viewer does at a small zoom.
+constexpr int kDpi = 320;
 constexpr int kScale = kDpi / 64;
 constexpr int kPageWatchdogMs = 60000;
 constexpr int kFailureWatchdogMs = 30000;
@@ -716,6 +721,7 @@ private slots:
     void keepsWhatIsThere();
     void savesThroughALink_data();
     void savesThroughALink();
+    void startsAtHomeWithoutHOME_data();
     void startsAtHomeWithoutHOME();
 
 private:
@@ -1432,6 +1438,13 @@ void tst_print::savesThePagePrinted()
           m.wrong, differ);
     QCOMPARE(m.wrong, 0);
     QCOMPARE(differ, qint64(0));
+    // Its words are in the file, for a reader to find, copy and read aloud.
+    QCOMPARE(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), target, QStringLiteral("-")})
+            .out.simplified(),
+        QStringLiteral("FROM THE DESK OF JANE DOE Dear Mr. Smith, Please excuse Bobby Tables, `%1' Sincerely Yours, "
+                       "jane doe")
+            .arg(n.excuse));
 }
 
 void tst_print::keepsWhatIsThere_data()
@@ -1443,6 +1456,8 @@ void tst_print::keepsWhatIsThere_data()
     // A name that reads as markup is shown as it is, tag and all.
     QTest::newRow("replacing refused, a name that reads as markup") << "keep <b>big.pdf";
     QTest::newRow("disk full") << "full";
+    QTest::newRow("a name longer than the folder takes")
+        << QStringLiteral("long %1.pdf").arg(QString(296, QLatin1Char('n')));
 }
 
 // Nothing is written but a whole page under a name the user chose; a failure is said, naming
@@ -1466,8 +1481,9 @@ void tst_print::keepsWhatIsThere()
         ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k,mode=0755") != 0)
         QSKIP("a small file system could not be made here (it takes root)");
     const QString target = dir + QLatin1Char('/') + file;
+    const bool replacing = how == QLatin1String("keep");
     const QByteArray theirs = "the user's own file, not a note";
-    if (how == QLatin1String("keep")) {
+    if (replacing) {
         QFile f(target);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(theirs);
@@ -1489,7 +1505,7 @@ void tst_print::keepsWhatIsThere()
         user.then("QMessageBox", [&](QWidget *w) {
             auto *box = static_cast<QMessageBox *>(w);
             message = wordsOf(box);
-            if (how == QLatin1String("keep"))
+            if (replacing)
                 QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
             else
                 User::press(Qt::Key_Return);
@@ -1514,8 +1530,9 @@ void tst_print::keepsWhatIsThere()
     qInfo("%s", qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
 
     const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
-    if (how == QLatin1String("keep")) {
-        QVERIFY2(message.contains(target + QStringLiteral(" already exists")), qPrintable(message));
+    if (replacing) {
+        // The file named as it is, its name never read as markup.
+        QVERIFY2(message.startsWith(target + QStringLiteral(" already exists.")), qPrintable(message));
         QCOMPARE(left, QStringList{file});
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -1527,6 +1544,16 @@ void tst_print::keepsWhatIsThere()
         QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The disk is full.")),
                  qPrintable(message));
         QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
+    }
+    if (how == QLatin1String("long")) {
+        // Said, where Qt's dialog alone would stay open without a word; the dialog keeps what
+        // was typed.
+        const QString shown = dir + QLatin1Char('/') + QString(40, QLatin1Char('n')) + QChar(0x2026) +
+                              QString(12, QLatin1Char('n')) + QStringLiteral(".pdf");
+        QVERIFY2(message.contains(shown) && message.contains(QStringLiteral("The name is too long")) &&
+                     message.contains(QStringLiteral("at most 255 bytes long, and this one is 300")),
+                 qPrintable(message));
+        QCOMPARE(secondName, target);
     }
     if (how == QLatin1String("read-only")) {
         // The path and the system's reason, and the dialog again at the same file.
@@ -1595,15 +1622,33 @@ void tst_print::savesThroughALink()
 
 // Without HOME the file dialog starts in the user's home as the password database gives it, not
 // at the root of the file system.
+void tst_print::startsAtHomeWithoutHOME_data()
+{
+    QTest::addColumn<QString>("home"); // what HOME holds; null: unset
+    QTest::newRow("HOME unset") << QString();
+    QTest::newRow("HOME a file") << QStringLiteral("file");
+    QTest::newRow("HOME a folder not there") << QStringLiteral("gone");
+}
+
 void tst_print::startsAtHomeWithoutHOME()
 {
+    QFETCH(QString, home);
     fib::Program p;
     QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
                           QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
-    const QByteArray home = qgetenv("HOME");
-    auto restore = qScopeGuard([&] { qputenv("HOME", home); });
-    qunsetenv("HOME");
+    const QByteArray before = qgetenv("HOME");
+    auto restore = qScopeGuard([&] { qputenv("HOME", before); });
+    const QString file = work_ + QStringLiteral("/home-is-a-file");
+    if (home.isNull()) {
+        qunsetenv("HOME");
+    } else if (home == QLatin1String("file")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        qputenv("HOME", QFile::encodeName(file));
+    } else {
+        qputenv("HOME", QFile::encodeName(work_ + QStringLiteral("/no-such-home")));
+    }
     const passwd *pw = ::getpwuid(::getuid());
     QVERIFY(pw && pw->pw_dir);
     QString folder;
