@@ -5,6 +5,7 @@ take; the run's own TCP listeners take the ports of those displays (6000 + N), w
 servers leave alone (they listen on no TCP port). Two runs on one machine with ranges apart never
 meet: neither takes a display or a port of the other, and neither connects to the other's.
 """
+import contextlib
 import os
 import socket
 import threading
@@ -30,9 +31,28 @@ def display_taken(n):
     return os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n)
 
 
-def free_display():
-    """A display of this run that no X server serves, or None."""
-    return next((n for n in display_numbers() if not display_taken(n)), None)
+@contextlib.contextmanager
+def unserved_display():
+    """A display of this run that no X server serves, kept so while the block runs: its lock file
+    holds this process's number, which an X server of the run or of another takes for one that
+    serves it. The highest free one, away from those the X servers take first. None where there
+    is none."""
+    for n in reversed(display_numbers()):
+        lock = "/tmp/.X%d-lock" % n
+        if display_taken(n):
+            continue
+        try:
+            fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except OSError:
+            continue
+        try:
+            os.write(fd, b"%10d\n" % os.getpid())  # the format X servers read
+            os.close(fd)
+            yield n
+        finally:
+            os.unlink(lock)
+        return
+    yield None
 
 
 class SilentListener:
