@@ -29,12 +29,16 @@ void Program::start()
         platform::announce(m, m.Label1->caption()); // what the face says, for screen readers too
         qCDebug(lcRequest, "end: excuse %d", excuses_.ExcuseIndex);
     });
-    on(m.DBPush3, &QAbstractButton::clicked, Main_handlers::DBPush3_Click);
+    connect(m.DBPush3, &QAbstractButton::clicked, this, [this, &m] {
+        Main_handlers::DBPush3_Click(*this);
+        platform::announce(m, m.aboutText()); // what the about layout shows, for screen readers too
+    });
     on(m.DBPush4, &QAbstractButton::clicked, Main_handlers::DBPush4_Click);
     on(m.Command1, &QAbstractButton::clicked, Main_handlers::Command1_Click);
     connect(m.mnuhelp, &platform::MenuItem::clicked, this, [this] {
         qCDebug(lcRequest, "begin: help");
         Main_handlers::mnuhelp_Click(*this);
+        platform::announce(help(), help().spokenText()); // the explanations, for screen readers too
         qCDebug(lcRequest, "end: help");
     });
     // Closing the main window through its frame ends the program, as Exit does.
@@ -62,7 +66,10 @@ frmExcuseInfo &Program::excuseInfo()
 {
     if (!excuseInfo_) {
         excuseInfo_ = std::make_unique<frmExcuseInfo>();
-        on(excuseInfo_->DBPush1, &QAbstractButton::clicked, frmExcuseInfo_handlers::DBPush1_Click);
+        connect(excuseInfo_->DBPush1, &QAbstractButton::clicked, this, [this] {
+            frmExcuseInfo_handlers::DBPush1_Click(*this);
+            platform::announce(note(), note().spokenText()); // the note as written, for screen readers too
+        });
         on(excuseInfo_->DBPush2, &QAbstractButton::clicked, frmExcuseInfo_handlers::DBPush2_Click);
         on(excuseInfo_.get(), &platform::Form::closeRequested, frmExcuseInfo_handlers::DBPush2_Click);
         excuseInfo_->setObjectName(QStringLiteral("frmExcuseInfo"));

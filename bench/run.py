@@ -8,8 +8,9 @@ Everything runs on private X sessions (Xvfb 640x480x24 at 96 dpi with openbox, f
 tests/e2e/xsession.py); printing runs against the private print server of
 tests/print/harness.py. BUILD_DIR holds fibwright and bench/ (target bench). Start-ups are
 watched from outside by bench_firstframe, beside xcowsay when it is installed, in three sessions
-side by side (SESSIONS): no session bus, a session bus, and a session bus with accessibility on.
---variant adds another build of the program to the start-ups, in turn with the others, to
+side by side (SESSIONS): no session bus, a session bus, and a session bus with accessibility on;
+unless --no-callgrind, each contender but xcowsay is also counted under callgrind to its first
+flush. --variant adds another build of the program to the start-ups, in turn with the others, to
 measure a change paired. Figures are medians unless said otherwise. Nothing here passes or fails
 on a figure: the table says which targets were met.
 """
@@ -175,11 +176,52 @@ def start_ups(a, build, watcher, plain_session, t, variants):
                 for name in names[i % len(names):] + names[:i % len(names)]:
                     runs[label, name].append(start_up(session, env, watcher, name, who[name],
                                                       pictures[label, name]))
+        # The work of a start, counted where the wall clock follows the machine's load.
+        counts = {}
+        if not a.no_callgrind:
+            for label in labels:
+                for name in names:
+                    if name != "xcowsay":
+                        counts[label, name] = instructions_to_first_flush(who[name], envs[label][1])
     for label in labels:
-        start_up_rows(a, t, label, {name: runs[label, name] for name in who}, variants)
+        start_up_rows(a, t, label, {name: runs[label, name] for name in who}, variants,
+                      {name: counts[label, name] for name in who if (label, name) in counts})
 
 
-def start_up_rows(a, t, label, runs, variants):
+def instructions_to_first_flush(cmd, env):
+    """Instructions of every thread of a start under callgrind, from the exec to the first time
+    a window's backing store is flushed to the display (Qt's QBackingStore::flush)."""
+    import glob
+    import re
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="fib-callgrind-") as out:
+        proc = subprocess.Popen(["valgrind", "--tool=callgrind", "--dump-before=QBackingStore::flush*",
+                                 "--callgrind-out-file=" + os.path.join(out, "cg.%p")] + cmd,
+                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True,
+                                preexec_fn=_term_with_parent)
+        try:
+            first = os.path.join(out, "cg.%d.1" % proc.pid)
+            summary = re.compile(r"^summary: (\d+)$", re.M)
+            found = []
+
+            def dumped():
+                if proc.poll() is not None:
+                    raise RuntimeError("%s ended under callgrind before its first flush" % cmd[0])
+                if os.path.exists(first):
+                    with open(first) as f:
+                        found[:] = summary.findall(f.read())
+                return found
+            xsession.wait_until(dumped, "the first flush of %s under callgrind" % cmd[0], timeout=120)
+            return int(found[0])
+        finally:
+            proc.kill()
+            proc.wait()
+            for f in glob.glob(os.path.join(out, "*")):
+                os.remove(f)
+
+
+def start_up_rows(a, t, label, runs, variants, counts):
     med = {name: {k: median([r[k] for r in rs]) for k in rs[0]} for name, rs in runs.items()}
     p90 = {name: {k: percentile([r[k] for r in rs], 90) for k in rs[0]} for name, rs in runs.items()}
     ours, base, cow = med["Fibwright"], med["baseline"], med.get("xcowsay")
@@ -212,6 +254,13 @@ def start_up_rows(a, t, label, runs, variants):
         v = med[name]["maxrss_kib"]
         t.row("  %s: peak RSS (median; ratio to baseline)" % name, mib(v), "",
               "%.2fx" % (v / base["maxrss_kib"]), "", None)
+    if counts:
+        work = counts["Fibwright"] / counts["baseline"]
+        t.row("start-up, %s: instructions to the first flush (callgrind)" % label, "%.1f M" % (counts["Fibwright"] / 1e6),
+              "%.1f M" % (counts["baseline"] / 1e6), "%.2fx" % work, "", None)
+        for name in variants:
+            t.row("  %s: instructions to the first flush" % name, "%.1f M" % (counts[name] / 1e6), "",
+                  "%.2fx" % (counts[name] / counts["baseline"]), "", None)
     # What the process holds when its first frame is on the X server.
     held = lambda m, k: "%d" % m[k] if m else "-"
     for key, what in (("threads", "threads"), ("files", "open files")):
@@ -372,7 +421,8 @@ def main():
                          "every session, in turn with the others")
     ap.add_argument("--start-up-only", action="store_true", help="measure start-up alone")
     ap.add_argument("--no-callgrind", action="store_true",
-                    help="leave out counting the requests' instructions under callgrind (about 30 s)")
+                    help="leave out counting instructions under callgrind: of each start to its first "
+                         "flush, and of the requests (about 30 s)")
     a = ap.parse_args()
 
     build = os.path.abspath(a.build_dir)

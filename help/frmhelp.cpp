@@ -23,7 +23,7 @@ frmHelp::frmHelp() : FormWith(platform::FrameKind::Thin, 7200, 4410)
     DBPush1->setArrangement(platform::DBPush::Arrangement::PictureOverlap);
     setEscapeButton(DBPush1);
     // The window has no title bar; its name is for screen readers, as are those of its pictures
-    // and of the return button, whose caption tells nothing of what it does.
+    // and what the return button does, which its caption does not tell.
     setAccessibleName(lblHelp->caption());
     const std::pair<platform::PictureBox *, const char *> pictures[] = {
         {imgExit, "The Exit button"},
@@ -35,10 +35,20 @@ frmHelp::frmHelp() : FormWith(platform::FrameKind::Thin, 7200, 4410)
         picture->setAccessibleName(QString::fromLatin1(name));
         platform::setAccessibleRole(*picture, QAccessible::Graphic);
     }
-    DBPush1->setAccessibleName(QStringLiteral("Back to Fibwright"));
+    DBPush1->setAccessibleDescription(QStringLiteral("Back to Fibwright"));
 }
 
 void frmHelp_handlers::Form_Load(Windows &w) { CenterForm(w.help()); }
+
+QString frmHelp::spokenText() const
+{
+    QStringList words{Label1->caption()};
+    const std::pair<const platform::PictureBox *, const platform::Label *> explained[] = {
+        {imgExit, lblExit}, {imgReveal, lblReveal}, {imgPrinter, lblPrinter}, {imgAbout, lblAbout}};
+    for (const auto &[picture, label] : explained)
+        words << picture->accessibleName() + QStringLiteral(": ") + label->caption();
+    return words.join(QLatin1Char(' '));
+}
 
 void Main_handlers::mnuhelp_Click(Windows &w)
 {

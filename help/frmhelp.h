@@ -53,6 +53,9 @@ class frmHelp : public platform::FormWith<kHelpControls> {
 public:
     frmHelp();
 
+    // The window's words in reading order, each explanation after the button it explains.
+    QString spokenText() const;
+
     platform::Label *const lblHelp = get<platform::Label>("lblHelp");
     platform::Label *const Label1 = get<platform::Label>("Label1");
     platform::PictureBox *const imgExit = get<platform::PictureBox>("imgExit");

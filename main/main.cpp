@@ -23,6 +23,12 @@ Main::Main() : FormWith(platform::FrameKind::Titled, 3630, 4230)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &Main::copyExcuse);
 }
 
+QString Main::aboutText() const
+{
+    return platform::spokenCaption(Label3->caption()) + QStringLiteral(". ") + Picture7->accessibleName() +
+           QLatin1Char('.');
+}
+
 bool Main::inHomeLayout() const
 {
     return DBPush2->isVisibleTo(this) && Label1->isVisibleTo(this) && !Command1->isVisibleTo(this);

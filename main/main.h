@@ -58,6 +58,9 @@ class Main : public platform::FormWith<kMainControls> {
 public:
     Main();
 
+    // What the about layout shows, in words: the splash and the thanks above it.
+    QString aboutText() const;
+
     // Whether the controls are in the home layout (not the busy or the about layout).
     bool inHomeLayout() const;
     // Ctrl+C: the current excuse, the caption of Label1, on the clipboard as text; only in the

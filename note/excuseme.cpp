@@ -2,6 +2,7 @@
 #include "excuseme.h"
 
 #include "main/main.h"
+#include "platform/controls/accessible.h"
 #include "windows/centerform.h"
 #include "windows/windows.h"
 
@@ -88,7 +89,7 @@ excuseme::excuseme() : FormWith(platform::FrameKind::Thin, 5610, 4500)
     setEscapeButton(DBPush2); // Escape says Bye
     // The window has no title bar; its name, and what its two small buttons do, are for screen readers.
     setAccessibleName(QStringLiteral("Excuse note"));
-    DBPush1->setAccessibleDescription(QStringLiteral("Prints the note"));
+    DBPush1->setAccessibleDescription(QStringLiteral("Prints the note (Ctrl+P)"));
     DBPush2->setAccessibleDescription(QStringLiteral("Back without printing"));
 }
 
@@ -212,8 +213,11 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page, const platform::Pa
         if (!mayWrite(parent, path, real))
             continue;
         const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle}, words);
-        if (saved.ok())
+        if (saved.ok()) {
+            // Nothing on screen says so; a screen reader's user hears it.
+            platform::announce(parent, QStringLiteral("The note was saved as %1.").arg(QDir::toNativeSeparators(real)));
             return;
+        }
         tell(parent, QMessageBox::Warning,
              QStringLiteral("The note could not be saved as\n%1\n\n%2")
                  .arg(QDir::toNativeSeparators(real), saved.problem),
@@ -277,6 +281,21 @@ platform::PageWords excuseme::pageWords() const
     words.append(pictureText(kPictureWords[3]));
     add(lblSincerely);
     return words;
+}
+
+QString excuseme::spokenText() const
+{
+    // The words drawn in the picture, each before the label that follows it on the page.
+    const std::pair<QLatin1StringView, const platform::Label *> lines[] = {{kPictureWords[0].text, lblDeskOf},
+                                                                           {kPictureWords[1].text, lblTo},
+                                                                           {kPictureWords[2].text, lblFrom},
+                                                                           {QLatin1StringView(), lblReason},
+                                                                           {kPictureWords[3].text, lblSincerely}};
+    QStringList words;
+    for (const auto &[drawn, label] : lines)
+        words << QString(drawn) << platform::spokenCaption(label->caption());
+    words.removeAll(QString());
+    return words.join(QLatin1Char(' ')) + QStringLiteral(". Ctrl+P prints the note, Ctrl+S saves it as a PDF file.");
 }
 
 void excuseme::copyNote()

@@ -63,6 +63,9 @@ public:
     // The note's words where the client area shows them, in reading order: those drawn in its
     // picture and the lines of its labels, for the text layer of a saved or printed page.
     platform::PageWords pageWords() const;
+    // The note as it reads, the words of the paper with the captions after them, and the keys
+    // that print it and save it.
+    QString spokenText() const;
 
 private:
     std::optional<platform::PrintResult> lastPrint_;

@@ -23,9 +23,10 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
 # and renders a saved note (pdftotext, pdftoppm).
 quick_pkgs=(clang-format-19 poppler-utils)
 lint_pkgs=(clang-format-19 clang-tidy-19)
-# Keyboard, screen-reader and Wayland users: the screen reader tests/e2e/test_orca.py runs, and the
-# compositor and Qt plugin of tests/e2e/test_wayland.py.
-test_pkgs+=(orca weston qt6-wayland)
+# Keyboard, screen-reader and Wayland users: the screen reader tests/e2e/test_orca.py runs (in a
+# process namespace of its own, made by util-linux's unshare), and the compositor and Qt plugin of
+# tests/e2e/test_wayland.py.
+test_pkgs+=(orca util-linux weston qt6-wayland)
 # CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian checks the package.
 package_pkgs=(dpkg-dev file lintian)
 

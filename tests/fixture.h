@@ -74,6 +74,14 @@ inline QWidget *windowMade(const QString &name)
     return nullptr;
 }
 
+// Makes `w` the active window, and lets the focus settle (after a layout switch, say).
+inline void activate(QWidget &w)
+{
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCoreApplication::processEvents();
+}
+
 // The outer rectangle of a window is centred on the screen (within one pixel each way).
 inline bool centred(QWidget *w)
 {

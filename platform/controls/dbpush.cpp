@@ -1,5 +1,6 @@
 #include "dbpush.h"
 
+#include "accessible.h"
 #include "fonts.h"
 #include "pixelgrid.h"
 
@@ -28,6 +29,12 @@ void DBPush::setPicture(const QPixmap &picture)
     picture_ = picture;
     update();
 }
+void DBPush::setCaption(const QString &caption)
+{
+    setText(caption);
+    nameByCaption(*this, caption);
+}
+
 void DBPush::setCaptionColor(const QColor &c)
 {
     captionColor_ = c;

@@ -22,7 +22,7 @@ public:
     void setFaceColor(const QColor &c);
     void setPicture(const QPixmap &picture);
     const QPixmap &picture() const { return picture_; }
-    void setCaption(const QString &caption) { setText(caption); }
+    void setCaption(const QString &caption);
     QString caption() const { return text(); }
     void setCaptionColor(const QColor &c);
     void setArrangement(Arrangement a);

@@ -1,5 +1,6 @@
 #include "label.h"
 
+#include "accessible.h"
 #include "fonts.h"
 #include "linebreak.h"
 #include "pixelgrid.h"
@@ -27,6 +28,7 @@ Label::Label(QWidget *parent) : QLabel(parent)
 void Label::setCaption(const QString &caption)
 {
     setText(caption);
+    nameByCaption(*this, caption);
     emit captionChanged(caption);
 }
 

@@ -59,7 +59,20 @@ void TextBox::showCursorAfresh()
 
 void TextBox::focusInEvent(QFocusEvent *e)
 {
-    QLineEdit::focusInEvent(e);
+    // QLineEdit selects the text of a box reached by a key while the box takes the focus, and so
+    // tells assistive technology of the selection before Qt tells it of the focus: a screen reader
+    // (Orca) that hears of the selection first takes the box for focused already and then says
+    // nothing of it. The box takes the focus as by other means, and selects its text just after.
+    const Qt::FocusReason reason = e->reason();
+    const bool byKey =
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    QFocusEvent taken(QEvent::FocusIn, byKey ? Qt::OtherFocusReason : reason);
+    QLineEdit::focusInEvent(&taken);
+    if (byKey && !hasSelectedText())
+        QMetaObject::invokeMethod(this, [this] {
+            if (hasFocus() && !hasSelectedText())
+                selectAll();
+        }, Qt::QueuedConnection);
     showCursorAfresh();
 }
 

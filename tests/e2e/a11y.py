@@ -30,6 +30,7 @@ class SessionBus:
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(timeout=10)
+        self.proc.stdout.close()
 
 
 _pyatspi = None

@@ -123,7 +123,7 @@ class KeysTest(SessionTest):
             with self.subTest(help=leave):
                 self.x.key("alt+h")
                 self.window("Help On Fibwright 1.23", "frame", "Alt+H")
-                self.focus("push button", "Back to Fibwright", "in the help window")
+                self.focus("push button", "Vendor Version", "in the help window")
                 self.x.key(leave)
                 self.window("Fibwright 1.23", "frame", "%s in the help window" % leave)
                 self.focus("push button", "Print Excuse", "back from the help window")

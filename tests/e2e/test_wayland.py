@@ -115,7 +115,7 @@ class WaylandTest(unittest.TestCase):
                 ("Yes, I Want This Excuse", "Excuse note", "excuseme"),
                 ("Bye", "Fibwright 1.23", "Main"),
                 ("Help", "Help On Fibwright 1.23", "frmHelp"),
-                ("Back to Fibwright", "Fibwright 1.23", "Main"),
+                ("Vendor Version", "Fibwright 1.23", "Main"),
                 ("Print Excuse", "Excuse Information", "frmExcuseInfo"),
                 ("Yes, I Want This Excuse", "Excuse note", "excuseme"),
                 ("Hi", None, "Main"),

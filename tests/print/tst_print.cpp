@@ -1338,6 +1338,18 @@ QString tst_print::printAndFetch(fib::Program &p, const QString &tag)
     return tag + QStringLiteral(".pdf");
 }
 
+// What a screen reader's user last heard on `window`, once it is active again (where a saved
+// note went: nothing on screen says so).
+static QString saidOn(QWidget &window)
+{
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        return QStringLiteral("(the window is not active)");
+    QCoreApplication::processEvents();
+    auto *voice = window.findChild<QWidget *>(QStringLiteral("platform_announcer"));
+    return voice && voice->isVisible() ? voice->accessibleName() : QString();
+}
+
 void tst_print::savesThePagePrinted_data()
 {
     QTest::addColumn<bool>("fromTheMessage");
@@ -1397,6 +1409,7 @@ void tst_print::savesThePagePrinted()
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
         QVERIFY(!box || !box->isVisible());
+        QCOMPARE(saidOn(p.main()), QStringLiteral("The note was saved as %1.").arg(target));
         // The same note printed, in the same run, once a printer is there.
         useServer(server_);
         QCOMPARE(makeNote(p, n), note);
@@ -1406,9 +1419,9 @@ void tst_print::savesThePagePrinted()
         QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
         QVERIFY2(p.note().isVisible(), "the note window closed");
         // The keyboard back at the note, as a window manager gives it back once the dialog has
-        // gone (its Bye button shows the focus again), and then the page printed.
-        p.note().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&p.note()));
+        // gone (its Bye button shows the focus again), where the saved note went said, and then
+        // the page printed.
+        QCOMPARE(saidOn(p.note()), QStringLiteral("The note was saved as %1.").arg(target));
         printed = printAndFetch(p, tag + QStringLiteral("-printed"));
     }
     QCOMPARE(dialogFolder, startFolder);
