@@ -74,6 +74,13 @@ inline QWidget *windowMade(const QString &name)
     return nullptr;
 }
 
+// The name of the widget with the keyboard focus, "(none)" where none has it.
+inline QString focusName()
+{
+    const QWidget *f = QApplication::focusWidget();
+    return f ? f->objectName() : QStringLiteral("(none)");
+}
+
 // Makes `w` the active window, and lets the focus settle (after a layout switch, say).
 inline void activate(QWidget &w)
 {

@@ -73,13 +73,6 @@ void watchAll(Recorder &r, fib::Program &p)
     r.watchWindow(QStringLiteral("excuseme"), &p.note());
 }
 
-// The name of the widget with the keyboard focus, "(none)" where none has it.
-QString focusName()
-{
-    const QWidget *f = QApplication::focusWidget();
-    return f ? f->objectName() : QStringLiteral("(none)");
-}
-
 QWidget *keyTarget(QWidget &window)
 {
     QWidget *f = QApplication::focusWidget();

@@ -328,10 +328,12 @@ void tst_note::dialogFocusAndTabOrder()
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(QApplication::focusWidget(), d.txtWhoFrom);
-    QStringList order{QApplication::focusWidget()->objectName()};
+    QStringList order{focusName()};
     for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        order << QApplication::focusWidget()->objectName();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused, qPrintable(QStringLiteral("no focus after ") + order.join(u',')));
+        QTest::keyClick(focused, Qt::Key_Tab);
+        order << focusName();
     }
     QCOMPARE(order, (QStringList{"txtWhoFrom", "txtTo", "txtDesk", "DBPush1", "DBPush2"}));
     // A screen reader names each field by its question, and each button by its caption.
