@@ -18,7 +18,9 @@ int main(int argc, char **argv)
     }
     platform::prepareApplication();
     platform::DisplayRequired display(
-        "Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).");
+        "Fibwright needs a graphical desktop, and no display could be opened (is DISPLAY or WAYLAND_DISPLAY set?).",
+        "Fibwright needs a graphical desktop: WAYLAND_DISPLAY is set, but Qt's Wayland platform plugin is not "
+        "installed (Debian package qt6-wayland), and no X display could be opened.");
     platform::FontconfigSetUp fonts;
     QApplication app(argc, argv);
     fonts.join();

@@ -17,16 +17,17 @@ test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cup
            valgrind xclip
            # gio launch starts the installed menu entry (tests/install)
            libglib2.0-bin
-           # the window managers tests/e2e/test_desktops.py runs the program under
-           xfwm4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
+           # the window managers tests/e2e/test_desktops.py runs the program under, and the
+           # desktop window it puts beneath xfwm4
+           xfwm4 xfdesktop4 mutter libgl1-mesa-dri metacity icewm fluxbox twm)
 # The code checks: the format check (also in the quick run) and clang-tidy; the quick run also reads
 # and renders a saved note (pdftotext, pdftoppm).
 quick_pkgs=(clang-format-19 poppler-utils)
 lint_pkgs=(clang-format-19 clang-tidy-19)
 # Keyboard, screen-reader and Wayland users: the screen reader tests/e2e/test_orca.py runs (in a
-# process namespace of its own, made by util-linux's unshare), and the compositor and Qt plugin of
-# tests/e2e/test_wayland.py.
-test_pkgs+=(orca util-linux weston qt6-wayland)
+# process namespace of its own, made by util-linux's unshare), and the compositor, its X server
+# and Qt plugin of tests/e2e/test_wayland.py.
+test_pkgs+=(orca util-linux weston xwayland qt6-wayland)
 # CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian checks the package.
 package_pkgs=(dpkg-dev file lintian)
 

@@ -110,6 +110,11 @@ void tst_printing::readsTheReportStrictly_data()
         << QByteArray("fibwright-print 1\nstage connecting\nlate\n") << false << 0;
     QTest::newRow("done before the page") << start + "done 42 NotePDF\n" << false << 0;
     QTest::newRow("a job numbered 0") << start + "want page\nstage page\ndone 0 NotePDF\n" << false << 0;
+    // A server numbers its jobs as it likes, up to IPP's largest integer.
+    QTest::newRow("a job numbered 2147483647") << start + "want page\nstage page\ndone 2147483647 NotePDF\n"
+                                               << true << 2147483647;
+    QTest::newRow("a job numbered 2147483648") << start + "want page\nstage page\ndone 2147483648 NotePDF\n"
+                                               << false << 0;
     QTest::newRow("a job numbered 042") << start + "want page\nstage page\ndone 042 NotePDF\n" << false << 0;
     QTest::newRow("a line after the end") << start + "late\nstage page\n" << false << 0;
     QTest::newRow("an unfinished last line") << start + "failed The printer" << false << 0;

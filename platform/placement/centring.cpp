@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -96,7 +97,8 @@ public:
     }
     ~FramePlacer() override
     {
-        watch(false);
+        watching_ = awaitingMap_ = false;
+        filterEvents();
         if (desktop_)
             desktop_->forget(&w_);
     }
@@ -138,10 +140,15 @@ protected:
             leftAt_ = w->geometry();
             choice_.hidden();
             watch(false);
+            awaitMap(false);
             break;
         }
         case QEvent::Show:
             everShown_ = true;
+            awaitMap(onX11());
+            // Shown while the program has the keyboard: in answer to the user's key or click in
+            // another of its windows, which it has just hidden.
+            activateOnMap_ = onX11() && QGuiApplication::applicationState() == Qt::ApplicationActive;
             // Shown again without being centred: where it was left. Some window managers put a
             // window they withdraw where its frame was (mutter and metacity), so that the toolkit
             // would map it a title bar higher each time.
@@ -166,8 +173,14 @@ protected:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
-        if (const std::optional<FrameLook> look = desktop_->x11.look(&w_, eventType, message))
-            seen(*look);
+        if (awaitingMap_ && desktop_->x11.isMapping(&w_, eventType, message)) {
+            awaitMap(false);
+            // Once the toolkit has handled what came before and with the mapping.
+            QMetaObject::invokeMethod(this, &FramePlacer::mapped, Qt::QueuedConnection);
+        }
+        if (watching_)
+            if (const std::optional<FrameLook> look = desktop_->x11.look(&w_, eventType, message))
+                seen(*look);
         return false;
     }
 
@@ -185,6 +198,61 @@ private:
             // Moved once the toolkit has seen this event too.
             QMetaObject::invokeMethod(this, [this, m = *again] { correct(m); }, Qt::QueuedConnection);
         }
+    }
+
+    // Once mapped. A window shown in answer to the user is activated: the window manager that
+    // sees the window the user left go may give the focus to whatever lies beneath (a desktop
+    // window, say) after it has focused this one, and with a later time than the user's key or
+    // click, which this window's user time is, so that its own focusing of this one is refused by
+    // the X server (xfwm4 with xfdesktop: 2 to 6 shows in 100). Asked to activate it once it is
+    // mapped, the window manager does so with the latest time the program has seen. Where it
+    // gives the focus elsewhere all the same (it saw the other window go only after that request),
+    // the program has no window with the focus a moment later: then it asks once more, with a time
+    // later than the window manager's own move.
+    void mapped()
+    {
+        agreeOnPosition();
+        if (!std::exchange(activateOnMap_, false))
+            return;
+        w_.activateWindow();
+        QTimer::singleShot(kFocusRecheck, this, [this] {
+            if (!w_.isVisible() || QGuiApplication::focusWindow())
+                return;
+            qCDebug(lcPlace, "activated again: %s, the keyboard went elsewhere", qPrintable(w_.objectName()));
+            w_.activateWindow();
+        });
+    }
+
+    // Long enough for a window manager to have given the focus and the program to have heard of
+    // it (some 70 ms from the key here), short enough that the user has not gone on since.
+    static constexpr std::chrono::milliseconds kFocusRecheck{300};
+
+    // Qt reads a top-level window's position back from the X server as it handles the configure
+    // event of the window's move, not when the move was made. A hidden window moved here is moved
+    // on the server as it is shown, so that by the time Qt reads it back the window manager has put
+    // the window into a frame of its own that it has not placed yet, and Qt takes that frame's
+    // passing corner (0,0 or so) for the window's. A titled window is moved inside its frame once
+    // more, which puts Qt right; a frameless one keeps the wrong place until the window manager
+    // next says (seconds later, or never), and with it its accessible extents and whatever Qt
+    // places beside it. Which of the two Qt reads turns on how long the window's earlier events
+    // take to handle (a round trip more for each of its property changes, and openbox has placed
+    // the frame by then), so it is not left to that. So once it is mapped, where the server has the window where it was put and
+    // Qt believes otherwise, Qt is told (moving it where it already is; the window manager confirms).
+    void agreeOnPosition()
+    {
+        QWindow *win = w_.windowHandle();
+        const std::optional<QPoint> server = desktop_->x11.corner(&w_);
+        if (!win || !server || !w_.isVisible())
+            return;
+        const QScreen *s = QGuiApplication::screenAt(w_.geometry().center());
+        const QPoint origin = (s ? s : win->screen())->geometry().topLeft(); // the same in both pixels
+        const QPointF offset = QPointF(*server - origin) / win->devicePixelRatio();
+        const QPoint at = origin + QPoint(int(std::lround(offset.x())), int(std::lround(offset.y())));
+        if (at != w_.geometry().topLeft() || win->position() == at)
+            return;
+        qCDebug(lcPlace, "told where it is: %s, at %d,%d, not %d,%d", qPrintable(w_.objectName()), at.x(), at.y(),
+                win->position().x(), win->position().y());
+        win->setPosition(at);
     }
 
     // The monitor to centre on: the one holding the centre of the window the user is leaving (the
@@ -288,11 +356,25 @@ private:
         w_.setGeometry(QRect(origin + at, w_.size()));
     }
 
+    // The native events are filtered while the frame is looked at or the mapping awaited.
     void watch(bool on)
     {
-        if (on == watching_)
-            return;
         watching_ = on;
+        filterEvents();
+    }
+
+    void awaitMap(bool on)
+    {
+        awaitingMap_ = on;
+        filterEvents();
+    }
+
+    void filterEvents()
+    {
+        const bool on = watching_ || awaitingMap_;
+        if (on == filtering_)
+            return;
+        filtering_ = on;
         if (!qApp)
             return;
         if (on)
@@ -308,11 +390,14 @@ private:
     bool everShown_;
     QRect monitor_;
     qreal ratio_ = 1;
-    QMargins frame_;                   // the frame the window was last placed by
-    bool confirmed_ = true;            // elsewhere than X11: that frame is the one the toolkit knows
+    QMargins frame_; // the frame the window was last placed by
+    bool confirmed_ = true; // elsewhere than X11: that frame is the one the toolkit knows
     std::optional<std::chrono::steady_clock::time_point> askedAt_; // a request for the frame is out
     std::optional<QRect> leftAt_; // where it was hidden, when it has not been centred since
-    bool watching_ = false;
+    bool watching_ = false; // for the frame once mapped
+    bool awaitingMap_ = false; // shown, and not mapped yet
+    bool activateOnMap_ = false;
+    bool filtering_ = false;
     bool correctionPending_ = false;
 };
 

@@ -142,6 +142,28 @@ FrameLook X11Frames::lookNow(std::uint32_t w) const
     return FrameLook{false, std::nullopt, frameWindowMargins(c_, root_, w)};
 }
 
+bool X11Frames::isMapping(QWidget *window, const QByteArray &eventType, void *message) const
+{
+    if (!c_ || eventType != "xcb_generic_event_t")
+        return false;
+    const auto *ev = static_cast<const xcb_generic_event_t *>(message);
+    return (ev->response_type & ~0x80) == XCB_MAP_NOTIFY &&
+           reinterpret_cast<const xcb_map_notify_event_t *>(ev)->window == xcb_window_t(window->winId());
+}
+
+std::optional<QPoint> X11Frames::corner(QWidget *window) const
+{
+    if (!c_)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, xcb_window_t(window->winId()), root_, 0, 0), nullptr);
+    std::optional<QPoint> p;
+    if (at)
+        p = QPoint(at->dst_x, at->dst_y);
+    free(at);
+    return p;
+}
+
 std::optional<FrameLook> X11Frames::look(QWidget *window, const QByteArray &eventType, void *message) const
 {
     if (!c_ || eventType != "xcb_generic_event_t")

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QMargins>
+#include <QPoint>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -37,6 +38,11 @@ public:
     // `window` once it is mapped: a look at it when the event is its mapping or a change of its
     // _NET_FRAME_EXTENTS, nothing for other events.
     std::optional<FrameLook> look(QWidget *window, const QByteArray &eventType, void *message) const;
+
+    // Whether one native event is the mapping of `window`.
+    bool isMapping(QWidget *window, const QByteArray &eventType, void *message) const;
+    // Where the X server has the top-left corner of `window` on the screen, in device pixels.
+    std::optional<QPoint> corner(QWidget *window) const;
 
 private:
     bool managerSupports(std::uint32_t atom) const;

@@ -234,11 +234,15 @@ PrintResult printPage(const QImage &image, const QString &jobTitle, int timeoutM
     });
     end.start(int(std::max<qint64>(0, deadline.remainingTime())));
     child.start(QIODevice::ReadWrite);
-    // The page is made while the helper starts and asks the server, on the paper the system
-    // prefers, which most queues print on too; it is made again only for a queue that differs.
-    guessed = systemPaper();
-    guessedPdf = pagePdf(image, guessed, jobTitle);
-    const bool leaving = wait.exec(QEventLoop::ExcludeUserInputEvents) != kPrintDone;
+    // A helper that could not be started at all may have said so already, before the wait.
+    const bool started = child.state() != QProcess::NotRunning;
+    if (started) {
+        // The page is made while the helper starts and asks the server, on the paper the system
+        // prefers, which most queues print on too; it is made again only for a queue that differs.
+        guessed = systemPaper();
+        guessedPdf = pagePdf(image, guessed, jobTitle);
+    }
+    const bool leaving = started && wait.exec(QEventLoop::ExcludeUserInputEvents) != kPrintDone;
     end.stop();
     out.abandoned = leaving;
 

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <limits>
+
 namespace platform::printhelper {
 namespace {
 
@@ -13,15 +15,15 @@ constexpr qsizetype kMostPapers = 4;
 // A decimal number from 1 to `most`, written without sign, blank or leading zero.
 int positive(QByteArrayView digits, int most)
 {
-    if (digits.isEmpty() || digits.size() > 9 || digits.front() == '0')
+    if (digits.isEmpty() || digits.size() > 10 || digits.front() == '0')
         return 0;
-    int n = 0;
+    qint64 n = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9')
             return 0;
         n = n * 10 + (c - '0');
     }
-    return n <= most ? n : 0;
+    return n <= most ? int(n) : 0;
 }
 
 // Words of the helper's: UTF-8, without control characters, not blank.
@@ -134,7 +136,7 @@ void ReportReader::line(QByteArrayView l)
         report_.wantsPage = true;
     } else if (kind == "done") {
         const qsizetype at = rest.indexOf(' ');
-        const int job = at < 0 ? 0 : positive(rest.first(at), 999999999);
+        const int job = at < 0 ? 0 : positive(rest.first(at), std::numeric_limits<int>::max());
         QString destination;
         if (report_.stage != Stage::Page || job == 0 || !readable(rest.sliced(at + 1), destination))
             return fail(QStringLiteral("a print done out of place or of no known form"));

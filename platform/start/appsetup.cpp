@@ -5,6 +5,7 @@
 #include "platform/core/colours.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPalette>
 #include <QPointer>
 #include <QStyleFactory>
@@ -57,8 +58,26 @@ struct HeldMessage {
 };
 QtMessageHandler previousHandler = nullptr;
 const char *noDisplayMessage = nullptr;
+const char *noWaylandPluginMessage = nullptr;
 QList<HeldMessage> *heldMessages = nullptr;
 std::mutex heldLock; // Qt's threads may write too
+
+// Whether a Wayland session is there to be used (WAYLAND_DISPLAY) and Qt has no platform plugin
+// for it, looked for where Qt looks for it (the application exists by the time a plugin is missed).
+bool waylandPluginMissing()
+{
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
+    QStringList dirs;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH"))
+        dirs << qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    for (const QString &path : QCoreApplication::libraryPaths())
+        dirs << path + QStringLiteral("/platforms");
+    for (const QString &dir : std::as_const(dirs))
+        if (!QDir(dir).entryList({QStringLiteral("libqwayland*")}, QDir::Files).isEmpty())
+            return false;
+    return true;
+}
 
 void holdOrEnd(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
@@ -67,7 +86,7 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext &context, const QString 
         heldMessages->append({type, context.file, context.function, context.category, context.line, text});
         return;
     }
-    std::fprintf(stderr, "%s\n", noDisplayMessage);
+    std::fprintf(stderr, "%s\n", waylandPluginMissing() ? noWaylandPluginMessage : noDisplayMessage);
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -91,9 +110,10 @@ void watchDisplay()
 }
 } // namespace
 
-DisplayRequired::DisplayRequired(const char *message)
+DisplayRequired::DisplayRequired(const char *message, const char *noWaylandPlugin)
 {
     noDisplayMessage = message;
+    noWaylandPluginMessage = noWaylandPlugin;
     heldMessages = new QList<HeldMessage>;
     previousHandler = qInstallMessageHandler(holdOrEnd);
     displayWaitOver = false;

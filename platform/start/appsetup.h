@@ -32,13 +32,15 @@ private:
 void setupApplication(QApplication &app);
 
 // While it is held, a platform plugin that cannot open its display, or opens one without a screen,
-// ends the program with status 1 and `message` alone, rather than with Qt's abort and its advice to reinstall; the messages Qt
+// ends the program with status 1 and `message` alone (`noWaylandPlugin` where WAYLAND_DISPLAY is
+// set and Qt has no Wayland platform plugin to use it with), rather than with Qt's abort and its
+// advice to reinstall; the messages Qt
 // writes meanwhile wait until release(). It stands around the construction of QApplication, so that
 // no connection to the display is opened only to see whether one can be. A display that takes the
 // connection and does not answer within 10 seconds counts as none.
 class DisplayRequired {
 public:
-    explicit DisplayRequired(const char *message);
+    DisplayRequired(const char *message, const char *noWaylandPlugin);
     ~DisplayRequired();
     DisplayRequired(const DisplayRequired &) = delete;
     DisplayRequired &operator=(const DisplayRequired &) = delete;

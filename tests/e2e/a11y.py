@@ -4,8 +4,11 @@ started as a desktop starts it) and the AT-SPI view of the program, as a screen 
 Import this module before pyatspi is imported anywhere: pyatspi connects to the bus named in the
 environment when it is first imported.
 """
+import atexit
 import os
+import shutil
 import subprocess
+import tempfile
 
 import xsession
 from xsession import wait_until
@@ -31,6 +34,36 @@ class SessionBus:
             self.proc.terminate()
             self.proc.wait(timeout=10)
         self.proc.stdout.close()
+
+
+class _NoDisplay:
+    """What the one session bus of a test process is started beside: no display, so that it
+    outlives each session's X server or compositor, and a runtime folder of its own, where the
+    accessibility bus launcher puts its socket (without a display, under a name that every other
+    such bus on the machine would also take)."""
+    display = None
+
+    def __init__(self):
+        self.runtime = tempfile.mkdtemp(prefix="fib-a11y-")
+        atexit.register(shutil.rmtree, self.runtime, ignore_errors=True)
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env["XDG_RUNTIME_DIR"] = self.runtime
+        return env
+
+
+_process_bus = None
+
+
+def process_bus():
+    """The session bus of the whole test process, for a test file whose classes each start a
+    session of their own (AT-SPI is reached through the first bus of a process only)."""
+    global _process_bus
+    if _process_bus is None:
+        _process_bus = SessionBus(_NoDisplay())
+        atexit.register(_process_bus.stop)
+    return _process_bus
 
 
 _pyatspi = None
@@ -104,6 +137,21 @@ class View:
     def showing_window(self):
         shown = [w for w in self.windows() if w[2]]
         return shown[0] if len(shown) == 1 else None
+
+    def showing_extents(self):
+        """[(name, (x, y, w, h))] of the program's shown top-level windows, on the screen, as a
+        magnifier or a screen reader's mouse review reads them."""
+        app = self.app()
+        out = []
+        for w in _children(app) if app else []:
+            try:
+                s = _states(w)
+                if s and s.contains(self.atspi.STATE_SHOWING):
+                    e = w.queryComponent().getExtents(self.atspi.DESKTOP_COORDS)
+                    out.append((w.name, (e.x, e.y, e.width, e.height)))
+            except Exception:
+                continue  # gone while it was read
+        return out
 
     def find(self, pred, root=None):
         """Every object under root (the program) that pred(obj) holds for."""

@@ -3,21 +3,29 @@
 metacity, icewm, fluxbox, twm): the outer frame as that manager draws it is centred within a pixel,
 for Main at start and after Hi, the dialog at every Print Excuse, the note at every Yes and the
 help window when it is made; and Main, shown again without being centred (after the dialog's No
-and after the help window's return), comes back exactly where it was. Each manager runs on its own
-Xvfb; one that cannot start here is skipped with the reason.
+and after the help window's return), comes back exactly where it was. At every show, the window's
+position as the program itself knows it (its AT-SPI extents, which a magnifier, a screen reader's
+mouse review and every popup placed beside the window go by) is where the X server has it, within
+a pixel. Every window shown in answer to a key takes the keyboard focus: a run of transitions by
+Space, Return, Escape and Alt+H under each manager (100 under xfwm4, which has xfdesktop's desktop
+window beneath, as in an Xfce session), each one's window holding the focus once it is on screen.
+Each manager runs on its own Xvfb; one that cannot start here is skipped with the reason.
 
     test_desktops.py PATH-TO-FIBWRIGHT [Desktop_openbox ...]
 """
 import os
 import socket
 import sys
+import time
 import unittest
 
 import xsession
+import a11y
 from test_windows import DIALOG_NO, DIALOG_YES, HELP_RETURN, NOTE_BYE, NOTE_HI, PRINT_EXCUSE
 from xsession import WINDOW_MANAGERS, DesktopSession, SessionTest, WindowManagerUnavailable, wait_until
 
 TITLED = ("Main", "frmExcuseInfo")  # the windows with a title bar, framed by every manager
+
 
 
 class DesktopTest(SessionTest):
@@ -28,6 +36,10 @@ class DesktopTest(SessionTest):
 
     @classmethod
     def setUpClass(cls):
+        # The bus first: what the session starts (the window manager, the desktop window) is on it
+        # too, rather than on one it would launch of its own and announce on the X display.
+        cls.bus = a11y.process_bus()
+        cls.view = a11y.View(cls.bus)
         try:
             cls.x = DesktopSession(cls.shots_dir, "%s-%s" % (cls.prefix, cls.wm), cls.wm, cls.screen,
                                    cls.monitors).start()
@@ -44,7 +56,8 @@ class DesktopTest(SessionTest):
         os.makedirs(home, exist_ok=True)
         # Where the window manager may keep a click, the program's trace of each press it gets.
         presses = "qt.qpa.input.events.debug=true" if WINDOW_MANAGERS[self.wm].get("loses_clicks") else None
-        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None, QT_LOGGING_RULES=presses)
+        return self.start_main(CUPS_SERVER=dead, HOME=home, LPDEST=None, PRINTER=None, QT_LOGGING_RULES=presses,
+                               **self.bus.env())
 
     def press(self, x, y):
         """Clicks at x, y. Where the window manager may keep a click for itself, clicks again
@@ -65,9 +78,9 @@ class DesktopTest(SessionTest):
     def click(self, win, control):
         self.press(*self.x.control_point(win, *control))
 
-    def next_window(self, name, since, leaving):
+    def next_window(self, name, since, leaving, focus=True):
         """The program's window `name` once it is on screen in place of `leaving` (Main may have a
-        message box over it), framed and drawn."""
+        message box over it), framed and drawn, and with focus, holding the keyboard focus."""
         def shown():
             wins = self.x.visible(self.app.pid)
             if leaving in wins:
@@ -78,7 +91,12 @@ class DesktopTest(SessionTest):
         win = wait_until(shown, "%s in place of window %d" % (name, leaving))
         if name in TITLED:
             wait_until(lambda: self.x.frame(win) != win, "%s to be framed" % name)
-        return self.painted(win, name, since)
+        self.painted(win, name, since)
+        if focus and (name != "Main" or self.x.visible(self.app.pid) == [win]):  # not under a message box
+            # Shown in answer to the user's click or key, it has the keyboard.
+            wait_until(lambda: self.x.focused() == win, "%s to have the keyboard focus (it is on %s)" % (
+                name, self.x.focused()), timeout=3, interval=0.02)
+        return win
 
     def assert_centred_on(self, win, name, what, since, monitor=None):
         """The outer frame of win (window `name`) ends up centred on monitor (x, y, w, h; the
@@ -102,6 +120,24 @@ class DesktopTest(SessionTest):
         self.assertTrue(abs(m[0] - m[1]) <= 1 and abs(m[2] - m[3]) <= 1, "not centred: " + report)
         corrections = self.app.log()[since:].count("fibwright.place: centred again: %s," % name)
         self.assertLessEqual(corrections, 1, "%s moved %d times after it was centred" % (what, corrections))
+
+    def assert_extents(self, win, what):
+        """The program's own idea of where its one shown window (X window win) is, read through
+        AT-SPI, is where the X server has it, within a pixel (a short wait for the bus to pass it on)."""
+        want = self.x.geometry(win).rect
+        got = {"at": None}
+
+        def agrees():
+            shown = self.view.showing_extents()
+            got["at"] = shown[0][1] if len(shown) == 1 else shown
+            return len(shown) == 1 and all(abs(a - b) <= 1 for a, b in zip(got["at"], want))
+        try:
+            wait_until(agrees, "the accessible extents of %s" % what, timeout=2)
+        except xsession.Timeout:
+            pass
+        print("%s %s: accessible %s, X %s" % (self.wm, what, got["at"], want), file=sys.stderr)
+        self.assertTrue(isinstance(got["at"], tuple) and all(abs(a - b) <= 1 for a, b in zip(got["at"], want)),
+                        "%s %s: AT-SPI has it at %r, the X server at %r" % (self.wm, what, got["at"], want))
 
     def assert_icon(self, win, what):
         out = self.x.x("xprop", "-id", str(win), "-len", "16", "_NET_WM_ICON")
@@ -133,6 +169,7 @@ class DesktopTour(DesktopTest):
         since = 0
         main = self.start_program()
         self.assert_centred_on(main, "Main", "Main at start", since)
+        self.assert_extents(main, "Main at start")
         self.assert_icon(main, "Main")
 
         for time in ("first", "second"):
@@ -140,12 +177,14 @@ class DesktopTour(DesktopTest):
             self.click_main(PRINT_EXCUSE)
             dialog = self.next_window("frmExcuseInfo", since, main)
             self.assert_centred_on(dialog, "frmExcuseInfo", "the dialog, %s Print Excuse" % time, since)
+            self.assert_extents(dialog, "the dialog, %s Print Excuse" % time)
             self.assert_icon(dialog, "the dialog")
 
             since = self.app.mark()
             self.click(dialog, DIALOG_YES)
             note = self.next_window("excuseme", since, dialog)
             self.assert_centred_on(note, "excuseme", "the note, %s Yes" % time, since)
+            self.assert_extents(note, "the note, %s Yes" % time)
 
             since = self.app.mark()
             if time == "first":
@@ -153,17 +192,75 @@ class DesktopTour(DesktopTest):
                 self.next_window("Main", since, note)
                 self.assert_centred_on(main, "Main", "Main after Hi", since)
                 self.dismiss_message()
+                self.assert_extents(main, "Main after Hi")
             else:
                 self.click(note, NOTE_BYE)
                 self.next_window("Main", since, note)
+                self.assert_extents(main, "Main after Bye")
 
         since = self.app.mark()
         self.open_help()
         help_win = self.next_window("frmHelp", since, main)
         self.assert_centred_on(help_win, "frmHelp", "the help window at creation", since)
+        self.assert_extents(help_win, "the help window at creation")
         since = self.app.mark()
         self.click(help_win, HELP_RETURN)
         self.next_window("Main", since, help_win)
+
+    # The windows shown by keys alone, round and round: (key, the window it shows), starting on
+    # Main with the focus on Print Excuse. Before Return on the dialog the focus is tabbed to Yes.
+    KEY_ROUND = [("space", "frmExcuseInfo"), ("Escape", "Main"), ("alt+h", "frmHelp"), ("Return", "Main"),
+                 ("alt+h", "frmHelp"), ("Escape", "Main"), ("Return", "frmExcuseInfo"), ("Return", "excuseme"),
+                 ("Escape", "Main"), ("space", "frmExcuseInfo"), ("Return", "excuseme"), ("Return", "Main"),
+                 ("alt+h", "frmHelp"), ("space", "Main")]
+    YES = ("push button", "Yes, I Want This Excuse")
+
+    def test_focus_by_keys(self):
+        transitions = 100 if WINDOW_MANAGERS[self.wm].get("desktop") else 28
+        main = self.start_program()
+        self.give_focus(main)
+        self.view.wait_focus("push button", "Print Excuse", "at start")
+        current, lost, waits = main, [], []
+        for i in range(transitions):
+            key, name = self.KEY_ROUND[i % len(self.KEY_ROUND)]
+            if name == "excuseme":
+                self.tab_to_yes()
+            since = self.app.mark()
+            pressed = time.monotonic()
+            self.x.key(key)
+            win = self.next_window(name, since, current, focus=False)
+            try:
+                wait_until(lambda: self.x.focused() == win, "the focus", timeout=3, interval=0.02)
+                waits.append(time.monotonic() - pressed)
+            except xsession.Timeout:
+                lost.append("%d: %s -> %s, the focus on %s" % (i + 1, key, name, self.x.focused()))
+                self.give_focus(win)
+            current = win
+        desktop = " with its desktop window beneath" if self.x.desktop_window else ""
+        waits.sort()
+        print("%s%s: %d transitions by key, %d without the focus; key to focus median %.0f ms, worst %.0f ms" % (
+            self.wm, desktop, transitions, len(lost), 1000 * waits[len(waits) // 2] if waits else 0,
+            1000 * waits[-1] if waits else 0), file=sys.stderr)
+        self.assertEqual(lost, [], "windows shown without the keyboard focus under %s%s" % (self.wm, desktop))
+
+    def give_focus(self, win):
+        """Gives win the keyboard, as the user would: through the window manager where it takes
+        requests to activate a window (EWMH), else directly (twm)."""
+        if "_NET_ACTIVE_WINDOW" in self.x.x("xprop", "-root", "_NET_SUPPORTED", check=False) or "":
+            self.x.activate(win)
+        else:
+            self.x.x("xdotool", "windowfocus", "--sync", str(win))
+
+    def tab_to_yes(self):
+        """Tabs through the dialog until its Yes button has the focus (where the dialog keeps it
+        from the last time, at once)."""
+        for _ in range(5):
+            focused = wait_until(self.view.focused, "a focus in the dialog")
+            if focused == self.YES:
+                return
+            self.x.key("Tab")
+            wait_until(lambda: self.view.focused() != focused, "the focus to move on from %r" % (focused,))
+        self.view.wait_focus(*self.YES, "in the dialog")
 
     def test_main_stays_put(self):
         main = self.start_program()
@@ -180,14 +277,22 @@ class DesktopTour(DesktopTest):
             since = self.app.mark()
             self.open_help()
             help_win = self.next_window("frmHelp", since, main)
+            self.assert_extents(help_win, "the help window, show %d" % time)
             since = self.app.mark()
             self.click(help_win, HELP_RETURN)
             self.next_window("Main", since, help_win)
+            self.assert_extents(self.main, "Main after Help %d" % time)
             steps.append(("after Help %d" % time, self.x.drawn_frame(main).rect))
         print("%s Main outer frame y: %s" % (self.wm, " | ".join("%s %d" % (what, r[1]) for what, r in steps)),
               file=sys.stderr)
         for what, rect in steps[1:]:
             self.assertEqual(rect, steps[0][1], "Main %s is not where it was at start" % what)
+
+        # Moved by another client through the window manager, as a pager or the user moves it.
+        before = self.x.geometry(main).rect
+        self.x.x("xdotool", "windowmove", str(main), "30", "40")
+        wait_until(lambda: self.x.geometry(main).rect != before, "Main to move")
+        self.assert_extents(main, "Main moved by the window manager")
 
 
 # One class a window manager, so that each can be run (and skipped) on its own.

@@ -111,6 +111,43 @@ class ExitTest(SessionTest):
         self.assertLess(took, 1.0)
         self.assertEqual(self.program_windows(), [], "windows of the program are left")
 
+    def test_signal_while_the_print_helper_hangs(self):
+        # The print system's client.conf a FIFO: libcups hangs in its open(), in the print helper
+        # alone; the program answers pings meanwhile, still ends at once on SIGTERM, and takes the
+        # helper with it.
+        home = os.path.join(self.x.dir, "fifo-home")
+        os.makedirs(os.path.join(home, ".cups"), exist_ok=True)
+        fifo = os.path.join(home, ".cups", "client.conf")
+        if not os.path.exists(fifo):
+            os.mkfifo(fifo)
+        self.start_main(HOME=home, CUPS_SERVER=os.path.join(self.x.dir, "no-cups.sock"))
+        note = self.open_note()
+        self.click(note, NOTE_HI)
+        children = "/proc/%d/task/%d/children" % (self.app.pid, self.app.pid)
+
+        def helper():
+            with open(children) as f:
+                pids = f.read().split()
+            return pids[0] if pids else None
+        pid = wait_until(helper, "the print helper to start")
+        # Meanwhile the windows answer the window manager, within a second each time.
+        for _ in range(3):
+            ping_at = time.monotonic()
+            self.x.connection().ping(self.main, timeout=1.0)
+            print("a ping while the print helper hung: answered after %.3f s" % (time.monotonic() - ping_at))
+        # At the deadline the helper is ended, and the program goes on answering.
+        wait_until(lambda: helper() is None, "the print helper to be ended at the deadline", timeout=10)
+        self.x.connection().ping(self.main, timeout=1.0)
+        start = time.monotonic()
+        self.app.proc.send_signal(signal.SIGTERM)
+        rc = self.app.wait_exit(EXIT_WATCHDOG)
+        took = time.monotonic() - start
+        print("SIGTERM while the print helper hung on client.conf: ended after %.3f s with %d" % (took, rc))
+        self.assertEqual(rc, 0)
+        self.assertLess(took, 1.0)
+        self.assertFalse(os.path.exists("/proc/%s/cmdline" % pid) and open("/proc/%s/cmdline" % pid).read(),
+                         "the print helper was left running")
+
     def test_hangup_ignored_at_start(self):
         # Started under nohup: SIGHUP stays ignored, and the program goes on as before.
         self.start_main(ignore_signals=(signal.SIGHUP,))

@@ -414,7 +414,7 @@ class XSession:
         if self.conn:
             self.conn.close()
             self.conn = None
-        for proc in (self.wm, self.xvfb):
+        for proc in (getattr(self, "desktop", None), self.wm, self.xvfb):
             if proc is None or proc.poll() is not None:
                 continue
             proc.terminate()
@@ -789,10 +789,13 @@ def main(test_file_prefix):
 # whether it announces itself (_NET_SUPPORTING_WM_CHECK) once it is ready; one that does not is
 # ready once it has taken the root window's substructure redirect. "loses_clicks": it may keep a
 # click on a window it has just mapped or moved for itself (mutter 48 does, now and then, before it
-# shows the window at its new place), so that the program never sees it.
+# shows the window at its new place), so that the program never sees it. "desktop": the desktop
+# window started beside it, as a full session has one beneath every window (xfdesktop under
+# xfwm4, as in Xfce).
 WINDOW_MANAGERS = {
     "openbox": {"ewmh": True},
-    "xfwm4": {"cmd": ["xfwm4", "--compositor=off", "--sm-client-disable"], "ewmh": True},
+    "xfwm4": {"cmd": ["xfwm4", "--compositor=off", "--sm-client-disable"], "ewmh": True,
+              "desktop": ["xfdesktop", "--sm-client-disable"]},
     "mutter": {"cmd": ["mutter", "--x11", "--replace", "--sm-disable"], "ewmh": True, "loses_clicks": True},
     "metacity": {"cmd": ["metacity", "--replace", "--sm-disable"], "ewmh": True},
     "icewm": {"cmd": ["icewm"], "ewmh": True},
@@ -813,6 +816,8 @@ class DesktopSession(XSession):
         super().__init__(shots_dir, prefix, screen)
         self.wm_name = wm
         self.monitors = monitors or []
+        self.desktop = None
+        self.desktop_window = None
 
     def _start_xvfb(self):
         super()._start_xvfb()
@@ -827,7 +832,7 @@ class DesktopSession(XSession):
         else:
             self._start_wm(self.wm_name, **WINDOW_MANAGERS[self.wm_name])
 
-    def _start_wm(self, name, cmd, ewmh, loses_clicks=False):
+    def _start_wm(self, name, cmd, ewmh, loses_clicks=False, desktop=None):
         if not shutil.which(cmd[0]):
             raise WindowManagerUnavailable("%s is not installed (scripts/install-deps.sh --test installs it)" % cmd[0])
         env = self.env()
@@ -852,6 +857,31 @@ class DesktopSession(XSession):
             wait_until(ready, name)
         except Timeout as e:
             raise WindowManagerUnavailable("%s did not get ready: %s" % (name, e)) from None
+        if desktop:
+            self._start_desktop(desktop)
+
+    def _start_desktop(self, cmd):
+        """Starts the desktop window program and waits for its window (_NET_WM_WINDOW_TYPE_DESKTOP)."""
+        if not shutil.which(cmd[0]):
+            raise WindowManagerUnavailable("%s is not installed (scripts/install-deps.sh --test installs it)" % cmd[0])
+        # Without an accessibility bridge of its own: a GTK program that starts one puts its bus on
+        # the root window (AT_SPI_BUS), where Qt would look for it before the test's own bus.
+        env = self.env(NO_AT_BRIDGE="1", GTK_A11Y="none")
+        env["HOME"] = self.dir
+        with open(os.path.join(self.dir, "%s.log" % cmd[0]), "w") as log:
+            self.desktop = subprocess.Popen(cmd, env=env, cwd=self.dir, stdin=subprocess.DEVNULL, stdout=log,
+                                            stderr=subprocess.STDOUT, start_new_session=True,
+                                            preexec_fn=_die_with_parent)
+
+        def shown():
+            if self.desktop.poll() is not None:
+                raise WindowManagerUnavailable("%s ended at once (%d)" % (cmd[0], self.desktop.returncode))
+            for w in self.search("--onlyvisible", "--class", "^%s$" % re.escape(cmd[0])):
+                out = self.x("xprop", "-id", str(w), "_NET_WM_WINDOW_TYPE", check=False) or ""
+                if "_NET_WM_WINDOW_TYPE_DESKTOP" in out:
+                    return w
+            return None
+        self.desktop_window = wait_until(shown, "the desktop window of %s" % cmd[0])
 
     def set_monitor(self, name, x, y, w, h, primary=False, output="none"):
         """Adds a RandR monitor over part of the screen; given the output "screen", it replaces

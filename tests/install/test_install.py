@@ -116,14 +116,10 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(os.path.basename(METAINFO), root.findtext("id") + ".metainfo.xml")
         self.assertEqual(root.findtext("launchable[@type='desktop-id']"), os.path.basename(DESKTOP))
         self.assertEqual(root.findtext("provides/binary"), "fibwright")
-        # What a software centre shows beside the description.
-        homepage = root.findtext("url[@type='homepage']")
-        self.assertRegex(homepage, r"^https://[^/]+/$")
+        # What a software centre shows beside the description; no address, while the project has
+        # no home page of its own to point at.
         self.assertTrue(root.findtext("developer/name"))
-        image = root.find("screenshots/screenshot[@type='default']/image")
-        self.assertEqual(image.text, homepage + "docs/main-window.png")
-        with Image.open(os.path.join(SOURCE_DIR, "docs", "main-window.png")) as shot:
-            self.assertEqual((int(image.get("width")), int(image.get("height"))), shot.size)
+        self.assertEqual([u.text for u in root.iter("url")] + [i.text for i in root.iter("image")], [])
         # The release is the project's version, on the date its entry in CHANGES gives.
         with open(os.path.join(SOURCE_DIR, "CHANGES"), encoding="utf-8") as f:
             newest = re.search(r"^(\S+) \((\d{4}-\d\d-\d\d)\)$", f.read(), re.M).groups()
@@ -182,6 +178,35 @@ class InstallTest(unittest.TestCase):
         r = self.run_program(capture_output=True)
         self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
         self.assertTrue(r.stderr.startswith("Fibwright needs a graphical desktop, "), r.stderr)
+
+    def test_wayland_desktop_without_its_plugin(self):
+        """On a desktop with WAYLAND_DISPLAY set and no X display, where Qt has no Wayland platform
+        plugin, the program says the plugin is missing rather than that no display is set. A copy
+        of the program has a qt.conf beside it that points Qt at a plugin folder with nothing in it."""
+        no_display = "Fibwright needs a graphical desktop, and no display could be opened"
+        no_plugin = ("Fibwright needs a graphical desktop: WAYLAND_DISPLAY is set, but Qt's Wayland platform "
+                     "plugin is not installed (Debian package qt6-wayland)")
+        with tempfile.TemporaryDirectory() as d:
+            shutil.copy(self.path("bin/fibwright"), d)
+            os.mkdir(os.path.join(d, "plugins"))
+            with open(os.path.join(d, "qt.conf"), "w") as f:
+                f.write("[Paths]\nPlugins=%s\n" % os.path.join(d, "plugins"))
+            cases = [("without plugins, WAYLAND_DISPLAY set", os.path.join(d, "fibwright"), "fib-none", no_plugin),
+                     ("without plugins, no WAYLAND_DISPLAY", os.path.join(d, "fibwright"), None, no_display),
+                     ("with Qt's plugins, WAYLAND_DISPLAY set", self.path("bin/fibwright"), "fib-none", no_display)]
+            for what, program, wayland, says in cases:
+                with self.subTest(what):
+                    env = {k: v for k, v in os.environ.items()
+                           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_PLUGIN_PATH",
+                                        "QT_QPA_PLATFORM_PLUGIN_PATH")}
+                    env["XDG_RUNTIME_DIR"] = d
+                    if wayland:
+                        env["WAYLAND_DISPLAY"] = wayland
+                    r = subprocess.run([program], env=env, cwd=d, stdin=subprocess.DEVNULL, capture_output=True,
+                                       text=True, timeout=30)
+                    self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+                    self.assertIn(says, r.stderr)
+                    self.assertNotIn(no_plugin if says == no_display else no_display, r.stderr)
 
     def test_command_line(self):
         """Answered without a display: --help and --version on standard output with status 0;

@@ -46,6 +46,7 @@ FILES = dict([(PROGRAM, 0o755), (HELPER, 0o755)] + [(f, 0o644) for f in [
     "usr/share/doc/fibwright/copyright",
     "usr/share/doc/fibwright/changelog.gz",
     "usr/share/doc/fibwright/changelog.Debian.gz",
+    "usr/share/doc/fibwright/main-window.png",
     "usr/share/lintian/overrides/fibwright",
 ] + ICONS])
 # The fonts the layouts are measured with, as fontconfig must find them.
@@ -53,6 +54,7 @@ FONTS = ["Liberation Sans:bold", "Dancing Script:bold"]
 MULTIARCH = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True, text=True,
                            check=True).stdout.strip()
 XCB_PLUGIN = "/usr/lib/%s/qt6/plugins/platforms/libqxcb.so" % MULTIARCH
+WAYLAND_PLUGIN = "/usr/lib/%s/qt6/plugins/platforms/libqwayland-generic.so" % MULTIARCH
 
 
 def run(*cmd, timeout=60, **kw):
@@ -121,7 +123,15 @@ class PackageTest(unittest.TestCase):
                          ["fibwright", DEB_VERSION, arch, "games"])
         self.assertEqual(run("dpkg-parsechangelog", "-l", CHANGELOG, "-SVersion").strip(), DEB_VERSION)
         self.assertTrue(self.field("Maintainer"))
-        self.assertRegex(self.field("Homepage"), r"^https://")
+        # No home page yet: none named, rather than a placeholder that does not exist.
+        self.assertEqual(self.field("Homepage"), "")
+        # Nothing in it says X11 alone: it also runs natively on a Wayland desktop.
+        self.assertNotRegex(self.field("Description"), r"for X11\b(?! and Wayland)")
+
+    def test_recommends(self):
+        """Qt's Wayland platform plugin, which a desktop without an X server needs, named as this
+        release names the package that holds it."""
+        self.assertEqual(self.field("Recommends"), owner(WAYLAND_PLUGIN))
 
     def test_files(self):
         files, dirs, other = {}, {}, []

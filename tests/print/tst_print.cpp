@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -1133,6 +1134,9 @@ void tst_print::reportsWhyNothingWasPrinted()
     QVERIFY(!p.note().lastPrint()->ok());
     QCOMPARE(p.note().lastPrint()->jobId, 0);
     checkBackAtMain(p);
+    // Whatever brought the print down, the names typed are still there to print again.
+    QCOMPARE(p.excuseInfo().txtWhoFrom->text(), QStringLiteral("Bobby"));
+    QCOMPARE(p.excuseInfo().txtDesk->text(), QStringLiteral("jane doe"));
 
     // Watched through a QPointer: the box deletes itself once closed, at once on some Qt versions.
     const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
@@ -1229,6 +1233,9 @@ void tst_print::staysFlat()
         qint64 rssKiB = 0;
     };
     const auto held = [] {
+        // Qt's pool of worker threads (a large picture is converted on several) starts and ends
+        // its threads as it needs them: emptied first, it holds none.
+        QThreadPool::globalInstance()->waitForDone();
         Held h;
         for (const QFileInfo &fd :
              QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
