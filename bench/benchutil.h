@@ -1,5 +1,5 @@
 #pragma once
-// What the benchmarks that drive the real program share: starting it as app/start.cpp does,
+// What the benchmarks that drive the real program share: starting it as app/windowprogram.cpp does,
 // waiting for its main window's first frame, reading the process's memory, and printing figures.
 #include "app/program.h"
 
@@ -12,7 +12,7 @@
 
 namespace bench {
 
-// The program started as app/start.cpp starts it, on the display it is given, once its main
+// The program started as app/windowprogram.cpp starts it, on the display it is given, once its main
 // window has reported its first frame ("first frame: Main" in fibwright.paint). Fails the
 // benchmark when that takes more than 20 s.
 class ProgramRun {

@@ -2,7 +2,7 @@
 """Runs the benchmarks side by side with the baseline and prints one table of figures.
 
   run.py BUILD_DIR [--startups N] [--requests N] [--prints N] [--repaints N] [--no-callgrind]
-                   [--start-up-only] [--variant NAME=PROGRAM ...]
+                   [--start-up-only | --command-line-only] [--variant NAME=PROGRAM ...]
 
 Everything runs on private X sessions (Xvfb 640x480x24 at 96 dpi with openbox, from
 tests/e2e/xsession.py); printing runs against the private print server of
@@ -11,8 +11,10 @@ watched from outside by bench_firstframe, beside xcowsay when it is installed, i
 side by side (SESSIONS): no session bus, a session bus, and a session bus with accessibility on;
 unless --no-callgrind, each contender but xcowsay is also counted under callgrind to its first
 flush. --variant adds another build of the program to the start-ups, in turn with the others, to
-measure a change paired. Figures are medians unless said otherwise. Nothing here passes or fails
-on a figure: the table says which targets were met.
+measure a change paired. The command line is timed from exec to exit without a display: an
+excuse on the terminal in turn with fortune, and the note written as PDF beside the window's
+Ctrl+S (--command-line-only: these alone). Figures are medians unless said otherwise. Nothing
+here passes or fails on a figure: the table says which targets were met.
 """
 import argparse
 import contextlib
@@ -372,6 +374,56 @@ def instructions_per_request(cmd, env, timeout):
         return counts
 
 
+FORTUNE = "/usr/games/fortune"
+
+
+def exec_to_exit(cmds, rounds):
+    """Starts each command in turn, `rounds` times over, its output thrown away; the
+    milliseconds from the spawn to the exit of each, by name."""
+    times = {name: [] for name in cmds}
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    try:
+        for _ in range(rounds):
+            for name, (cmd, env) in cmds.items():
+                began = time.perf_counter()
+                pid = os.posix_spawn(cmd[0], cmd, env, file_actions=[(os.POSIX_SPAWN_DUP2, devnull, 1)])
+                _, status = os.waitpid(pid, 0)
+                times[name].append((time.perf_counter() - began) * 1000)
+                if status != 0:
+                    raise RuntimeError("%s ended with wait status %d" % (" ".join(cmd), status))
+    finally:
+        os.close(devnull)
+    return times
+
+
+def command_line_rows(a, build, session_env, t):
+    """The excuse on the terminal against fortune, and the note as PDF against the window's Ctrl+S."""
+    import tempfile
+    program = os.path.join(build, "fibwright")
+    plain = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    # fortune reads the same 100 excuses, from the database the build made of the table.
+    database = os.path.join(build, "desktop", "fortunes", "fibwright")
+    cmds = {"excuse": ([program, "--excuse"], plain), "fortune": ([FORTUNE, database], plain),
+            "version": ([program, "--version"], plain)}
+    rounds = max(a.startups, 51)
+    times = {k: median(v) for k, v in exec_to_exit(cmds, rounds).items()}
+    ours, fortune = times["excuse"], times["fortune"]
+    t.row("terminal: --excuse, exec to exit (median of %d; baseline: fortune fibwright, in turn)" % rounds,
+          ms(ours), ms(fortune), "%.2fx" % (ours / fortune), "<= 2.00x of fortune", ours <= 2 * fortune)
+    t.notes.append("terminal, exec to exit: --version %s" % ms(times["version"]))
+    with tempfile.TemporaryDirectory(prefix="fib-bench-note-") as tmp:
+        out = os.path.join(tmp, "note.pdf")
+        names = ["--for=Bobby Tables", "--to=Mr. Smith", "--from=jane doe", "--number=84"]
+        notes = exec_to_exit({"note": ([program, "--note", "--pdf=" + out] + names, plain)}, a.prints)["note"]
+        # The window's Ctrl+S on the same names, as the save row measures it.
+        saved = figures_of([os.path.join(build, "bench", "bench_print"), "--save", tmp, "--prints", str(a.prints)],
+                           session_env, "Ctrl+S", 120)
+    line, window = median(notes), saved["save_ms_median"]
+    t.row("note as PDF: --note --pdf, exec to exit (median of %d)" % len(notes), ms(line), "", "", "", None)
+    t.row("note as PDF: the window's Ctrl+S, draw and write (median of %d)" % saved["saves"], ms(window), "",
+          "%.1fx" % (line / window), "", None)
+
+
 class Table:
     def __init__(self):
         self.rows = []
@@ -420,6 +472,8 @@ def main():
                     help="also start PROGRAM (a build of the program with something changed) in "
                          "every session, in turn with the others")
     ap.add_argument("--start-up-only", action="store_true", help="measure start-up alone")
+    ap.add_argument("--command-line-only", action="store_true",
+                    help="measure the command line alone: --excuse against fortune, --note --pdf against Ctrl+S")
     ap.add_argument("--no-callgrind", action="store_true",
                     help="leave out counting instructions under callgrind: of each start to its first "
                          "flush, and of the requests (about 30 s)")
@@ -445,10 +499,13 @@ def main():
     began = time.monotonic()
     t = Table()
     with xsession.XSession(os.path.join(build, "bench-shots"), "bench") as session:
-        # 1. Start-up in the three sessions side by side (see start_ups).
-        start_ups(a, build, watcher, session, t, variants)
+        if a.command_line_only:
+            command_line_rows(a, build, session.env(), t)
+        else:
+            # 1. Start-up in the three sessions side by side (see start_ups).
+            start_ups(a, build, watcher, session, t, variants)
 
-        if not a.start_up_only:
+        if not a.start_up_only and not a.command_line_only:
             # 2. Make Excuses in one process, against plain repaints of the baseline window.
             env = session.env()
             # The baseline repaints before and after the requests, so that both figures see the
@@ -556,6 +613,9 @@ def main():
                   "< 100 ms", sv["save_ms_median"] < 100)
             t.notes.append("save as PDF: the first save raised the peak RSS by %s; the file holds %d bytes"
                            % (mib(sv["first_save_peak_rise_kib"]), sv["file_bytes"]))
+
+            # 5. The command line: the excuse on the terminal, the note as PDF.
+            command_line_rows(a, build, env, t)
     t.notes.append("the whole run took %.0f s" % (time.monotonic() - began))
     print()
     t.print()

@@ -113,9 +113,9 @@ void excuseme::reportPrintProblem(QWidget &parent)
 {
     if (!lastPrint_ || lastPrint_->ok())
         return;
-    auto *box = new QMessageBox(QMessageBox::Warning, kTitle,
-                                QStringLiteral("The note was not printed.\n\n%1").arg(lastPrint_->problem),
-                                QMessageBox::Ok, &parent);
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, kTitle,
+                        QStringLiteral("%1\n\n%2").arg(kNoteNotPrinted, lastPrint_->problem), QMessageBox::Ok, &parent);
     box->setObjectName(QStringLiteral("printProblem"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -186,8 +186,9 @@ bool mayWrite(QWidget &parent, const QString &chosen, const QString &real)
            QMessageBox::Yes;
 }
 
-// The file a chosen name stands for: the end of its chain of links, where it is one.
-QString realFile(const QString &chosen)
+} // namespace
+
+QString excuseme::pdfTarget(const QString &chosen)
 {
     const QFileInfo f(chosen);
     if (!f.isSymLink())
@@ -196,7 +197,18 @@ QString realFile(const QString &chosen)
         return canonical;
     return f.symLinkTarget();
 }
-} // namespace
+
+platform::Result excuseme::writePdf(const QString &file, const QImage &page, const platform::PageWords &words)
+{
+    // The page replaces the file whole, by a rename: over a folder that cannot be, and over a
+    // device or a pipe (run as root, /dev/null itself) it is never what was meant.
+    const QFileInfo f(file);
+    if (f.isDir())
+        return {QStringLiteral("It is a folder.")};
+    if (f.exists() && !f.isFile())
+        return {QStringLiteral("It is not a regular file.")};
+    return platform::savePagePdf(page, {.path = file, .title = kNotePdfTitle}, words);
+}
 
 void excuseme::saveAsPdf(QWidget &parent, const QImage &page, const platform::PageWords &words)
 {
@@ -209,18 +221,17 @@ void excuseme::saveAsPdf(QWidget &parent, const QImage &page, const platform::Pa
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
             return;
         path = dialog.selectedFiles().value(0);
-        const QString real = realFile(path);
+        const QString real = pdfTarget(path);
         if (!mayWrite(parent, path, real))
             continue;
-        const platform::Result saved = platform::savePagePdf(page, {.path = real, .title = kNotePdfTitle}, words);
+        const platform::Result saved = writePdf(real, page, words);
         if (saved.ok()) {
             // Nothing on screen says so; a screen reader's user hears it.
             platform::announce(parent, QStringLiteral("The note was saved as %1.").arg(QDir::toNativeSeparators(real)));
             return;
         }
         tell(parent, QMessageBox::Warning,
-             QStringLiteral("The note could not be saved as\n%1\n\n%2")
-                 .arg(QDir::toNativeSeparators(real), saved.problem),
+             QStringLiteral("%1\n%2\n\n%3").arg(kNoteNotSaved, QDir::toNativeSeparators(real), saved.problem),
              QMessageBox::Ok, QMessageBox::Ok);
     }
 }

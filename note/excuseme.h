@@ -53,6 +53,11 @@ public:
     // modal to `parent`, and writes it there; a file that cannot be written is reported and the
     // user asked again.
     void saveAsPdf(QWidget &parent, const QImage &page, const platform::PageWords &words);
+    // The file a chosen name stands for: the end of its chain of links, where it is one (a link
+    // the user made is written through).
+    static QString pdfTarget(const QString &chosen);
+    // Writes `page` as the note's PDF to `file`, with `words` under its picture, whole or not at all.
+    static platform::Result writePdf(const QString &file, const QImage &page, const platform::PageWords &words);
 
     // Ctrl+S: the note as it stands, as a PDF file. Ctrl+C: the note on the clipboard, as the
     // picture of its client area and as the text of its labels.
@@ -88,6 +93,9 @@ inline const QString kNoteJobTitle = QStringLiteral("Fibwright note");
 // The title of a saved note and the name the file dialog proposes for it.
 inline const QString kNotePdfTitle = QStringLiteral("Excuse note");
 inline const QString kNotePdfName = QStringLiteral("Excuse note.pdf");
+// What the user is told first where the note was not printed, or not saved as a file.
+inline const QString kNoteNotPrinted = QStringLiteral("The note was not printed.");
+inline const QString kNoteNotSaved = QStringLiteral("The note could not be saved as");
 
 // excuseme's handlers.
 namespace excuseme_handlers {

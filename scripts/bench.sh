@@ -4,7 +4,7 @@
 # times, and printing through a private CUPS daemon, all on a private Xvfb with openbox. Prints
 # one table of figures; whatever the run starts is stopped when it ends, fails or is interrupted.
 # Arguments go to bench/run.py (--startups N, --requests N, --repaints N, --prints N,
-# --no-callgrind, --start-up-only, --variant NAME=PROGRAM).
+# --no-callgrind, --start-up-only, --command-line-only, --variant NAME=PROGRAM).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --test

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 format=clang-format-19
-mapfile -t files < <(find platform main excuse help note windows app tests bench tools -name '*.cpp' -o -name '*.h' | sort)
+mapfile -t files < <(find platform cli main excuse help note windows app tests bench tools -name '*.cpp' -o -name '*.h' | sort)
 if [ "${1:-}" = "--fix" ]; then
   "$format" -i "${files[@]}"
 else

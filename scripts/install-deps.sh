@@ -10,7 +10,9 @@ set -euo pipefail
 
 run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ pkg-config
           fonts-dancingscript fontconfig libfontconfig-dev libxcb1-dev libx11-xcb-dev
-          qt6-qpa-plugins)
+          qt6-qpa-plugins
+          # strfile, which indexes the fortune database of the excuses at build time
+          fortune-mod)
 test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cups-daemon
            printer-driver-cups-pdf poppler-utils imagemagick at-spi2-core dbus-x11
            python3-pyatspi python3-pil clang desktop-file-utils appstream

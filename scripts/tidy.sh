@@ -8,12 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath "${1:-build-test}")
-modules='platform|main|excuse|help|note|windows|app'
+modules='platform|cli|main|excuse|help|note|windows|app'
 # A module's headers are reached through its link in the build folder's include/ as well
 # (include/main/main/main.h, include/platform-print/platform/print/printing.h); platform's lie one
 # folder deeper, in its parts.
 filter="^($root|$build/include/[a-z-]+)/($modules)(/[a-z]+)?/[^/]+\.h\$"
-mapfile -t files < <(find platform main excuse help note app -name '*.cpp' | sort)
+mapfile -t files < <(find platform cli main excuse help note app -name '*.cpp' | sort)
 log=$build/tidy.log
 printf '%s\n' "${files[@]}" |
   xargs -P "${FIB_TIDY_JOBS:-6}" -n 1 clang-tidy-19 -p "$build" --quiet --header-filter="$filter" >"$log" 2>&1 || {

@@ -1,7 +1,7 @@
 #include "excuse/excuses.h"
 #include "excuse/makeexcuse.h"
 #include "fixture.h"
-#include "platform/core/rnd.h"
+#include "platform/random/rnd.h"
 #include "recorder.h"
 
 #include <QGuiApplication>

@@ -33,6 +33,9 @@ ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
+WINDOW_MODULE = "lib/games/fibwright/fibwright-window.so"
+FORTUNES = "share/games/fortunes/fibwright"
+COMPLETION = "share/bash-completion/completions/fibwright"
 # The print helper, found by the program at this path from its own folder.
 HELPER = "libexec/fibwright/fibwright-print"
 
@@ -65,12 +68,49 @@ class InstallTest(unittest.TestCase):
         return os.path.join(self.prefix, rel)
 
     def test_layout(self):
-        for rel in ["bin/fibwright", DESKTOP, METAINFO, MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
+        for rel in ["bin/fibwright", WINDOW_MODULE, FORTUNES, FORTUNES + ".dat", COMPLETION, DESKTOP, METAINFO,
+                    MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
             with self.subTest(rel):
                 self.assertTrue(os.path.isfile(self.path(rel)), rel + " is not installed")
         self.assertTrue(os.access(self.path("bin/fibwright"), os.X_OK), "bin/fibwright is not executable")
         self.assertEqual(os.listdir(self.path("bin")), ["fibwright"], "only the program goes into bin/")
         self.assertTrue(os.access(self.path(HELPER), os.X_OK), HELPER + " is not installed as a program")
+        self.assertEqual(os.listdir(self.path("lib")), ["games"], "only the window program goes into lib/")
+
+    def test_terminal_program_loads_no_qt(self):
+        """The program that answers on the terminal links no Qt; the window program it loads does."""
+        linked = subprocess.run(["ldd", self.path("bin/fibwright")], capture_output=True, text=True).stdout
+        self.assertNotIn("libQt6", linked)
+        linked = subprocess.run(["ldd", self.path(WINDOW_MODULE)], capture_output=True, text=True).stdout
+        self.assertIn("libQt6Widgets", linked)
+
+    def test_fortune_database(self):
+        """The excuses as fortune's database, each text of the table once, and fortune reads it."""
+        with open(os.path.join(SOURCE_DIR, "tests", "data", "excuses.txt"), encoding="ascii") as f:
+            excuses = f.read().splitlines()
+        with open(self.path(FORTUNES), encoding="ascii") as f:
+            self.assertEqual(f.read(), "".join(e + "\n%\n" for e in excuses))
+        with open(self.path(FORTUNES + ".dat"), "rb") as f:
+            header = f.read(24)
+        self.assertEqual(int.from_bytes(header[4:8], "big"), 100, "the index does not count 100 texts")
+        r = subprocess.run(["/usr/games/fortune", self.path(FORTUNES)], capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(r.stdout.rstrip("\n"), excuses)
+
+    def test_completion(self):
+        """bash completes every option from the installed file, and a file after --pdf=."""
+        script = ('source "$1"; COMP_WORDS=(fibwright "$2"); COMP_CWORD=1; _fibwright; '
+                  'printf "%s\\n" "${COMPREPLY[@]}"')
+        r = subprocess.run(["bash", "-c", script, "bash", self.path(COMPLETION), "--"],
+                           capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.stderr, "")
+        self.assertEqual(sorted(r.stdout.split()), sorted(
+            ["--help", "--version", "--excuse", "--list", "--note", "--number=", "--seed=", "--today",
+             "--for=", "--to=", "--from=", "--pdf=", "--print"]))
+        r = subprocess.run(["bash", "-c", 'source "$1"; COMP_WORDS=(fibwright --pdf = "$2"); COMP_CWORD=3; '
+                            '_fibwright; printf "%s\\n" "${COMPREPLY[@]}"', "bash", self.path(COMPLETION),
+                            os.path.join(self.prefix, "bin", "fibw")], capture_output=True, text=True, timeout=30)
+        self.assertEqual(r.stdout, os.path.join(self.prefix, "bin", "fibwright") + "\n", r.stderr)
 
     def test_print_helper_runs_where_installed(self):
         """The installed helper starts with the libraries it links and says how a print went, in
@@ -139,7 +179,9 @@ class InstallTest(unittest.TestCase):
         # What the user can do beyond the buttons, and how the scale is chosen, looked for in the
         # page's text run together (it is formatted without hyphenation).
         text = re.sub(r"\s+", " ", r.stdout)
-        for words in ["--help", "--version", "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
+        for words in ["--help", "--version", "--excuse", "--note", "--seed=S", "18446744073709551615",
+                      "fortune fibwright", 'notify-send "$(fibwright --excuse)"', "--pdf=note.pdf",
+                      "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
                       "120 DPI stays at 1x", "144 and 192 DPI give 2x", "QT_SCALE_FACTOR_ROUNDING_POLICY"]:
             self.assertIn(words, text)
         r = subprocess.run(["lexgrog", self.path(MANPAGE)], capture_output=True, text=True)
@@ -188,6 +230,7 @@ class InstallTest(unittest.TestCase):
                      "plugin is not installed (Debian package qt6-wayland)")
         with tempfile.TemporaryDirectory() as d:
             shutil.copy(self.path("bin/fibwright"), d)
+            shutil.copy(self.path(WINDOW_MODULE), d)  # the window program, found beside the copy
             os.mkdir(os.path.join(d, "plugins"))
             with open(os.path.join(d, "qt.conf"), "w") as f:
                 f.write("[Paths]\nPlugins=%s\n" % os.path.join(d, "plugins"))
@@ -209,15 +252,17 @@ class InstallTest(unittest.TestCase):
                     self.assertNotIn(no_plugin if says == no_display else no_display, r.stderr)
 
     def test_command_line(self):
-        """Answered without a display: --help and --version on standard output with status 0;
-        anything else, Qt's own options too, refused on standard error with status 2, and nothing
-        on standard output."""
-        usage = r"^Usage: fibwright \[--help \| --version\]\n(.*\n)*  --version .*\n"
+        """The installed program answers without a display: --help, --version and an excuse on
+        standard output with status 0; a wrong command line, Qt's own options too, refused on
+        standard error with status 2, and nothing on standard output. (tests/cli has the whole
+        table.)"""
+        usage = r"^Usage: fibwright\n(.*\n)*  --version .*\n"
         refused = r"^fibwright: %s '%s'\nTry 'fibwright --help' for more information\.\n$"
         cases = [
             (["--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
             (["--help"], 0, usage, "^$"),
             (["--version", "--help"], 0, usage, "^$"),
+            (["--excuse", "--number=51"], 0, "^Okay\\? Okay!\n$", "^$"),
             (["--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
             (["-h"], 2, "^$", refused % ("unknown option", "-h")),
             (["--version", "--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),

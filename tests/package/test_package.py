@@ -34,12 +34,20 @@ CHANGELOG = os.path.join(SOURCE_DIR, "desktop", "deb", "changelog")
 ICONS = ["usr/share/icons/hicolor/%dx%d/apps/fibwright.png" % (s, s)
          for s in (16, 22, 24, 32, 48, 64, 128, 256)]
 PROGRAM = "usr/games/fibwright"
+# The window program, which the program loads for the window and the note.
+WINDOW_MODULE = "usr/lib/games/fibwright/fibwright-window.so"
 # The print helper, where Debian keeps the programs a package starts for itself.
 HELPER = "usr/libexec/fibwright/fibwright-print"
+FORTUNES = "usr/share/games/fortunes/fibwright"
 DESKTOP = "usr/share/applications/fibwright.desktop"
 # Every file of the package and its mode; directories are all 0755. Debian keeps a game's program
-# in /usr/games, its documentation in /usr/share/doc/PACKAGE.
+# in /usr/games, its documentation in /usr/share/doc/PACKAGE, fortune's databases in
+# /usr/share/games/fortunes.
 FILES = dict([(PROGRAM, 0o755), (HELPER, 0o755)] + [(f, 0o644) for f in [
+    WINDOW_MODULE,
+    FORTUNES,
+    FORTUNES + ".dat",
+    "usr/share/bash-completion/completions/fibwright",
     DESKTOP,
     "usr/share/metainfo/org.fibwright.fibwright.metainfo.xml",
     "usr/share/man/man6/fibwright.6.gz",
@@ -151,22 +159,54 @@ class PackageTest(unittest.TestCase):
         self.assertEqual({d: m for d, m in dirs.items() if m != 0o755}, {}, "directories not 0755")
 
     def test_depends(self):
-        """Exactly the packages of what the program loads: no -dev package, no test tool."""
+        """Exactly the packages of what the program loads: no -dev package, no test tool. The
+        program itself links no Qt; the window program does."""
         depends = {re.sub(r"\s*\(.*\)", "", d).strip() for d in self.field("Depends").split(",")}
         def needed(binary):
             return re.findall(r"\(NEEDED\)\s+Shared library: \[(.+)\]",
                               run("readelf", "-d", os.path.join(self.root, binary)))
-        self.assertIn("libQt6Widgets.so.6", needed(PROGRAM))
+        self.assertEqual([n for n in needed(PROGRAM) if "Qt" in n], [])
+        self.assertIn("libQt6Widgets.so.6", needed(WINDOW_MODULE))
         # The program never loads libcups: only the helper links it.
-        self.assertNotIn("libcups.so.2", needed(PROGRAM))
+        for binary in (PROGRAM, WINDOW_MODULE):
+            self.assertNotIn("libcups.so.2", needed(binary))
         self.assertIn("libcups.so.2", needed(HELPER))
-        linked = {owner(library_path(n)) for n in needed(PROGRAM) + needed(HELPER)}
+        linked = {owner(library_path(n)) for n in needed(PROGRAM) + needed(WINDOW_MODULE) + needed(HELPER)}
         loaded = {"the X11 platform plugin": owner(XCB_PLUGIN)}
         for font in FONTS:
             family, path = run("fc-match", "-f", "%{family[0]}\n%{file}", font).split("\n")
             self.assertEqual(family, font.split(":")[0], "fontconfig has no %s" % font)
             loaded[font] = owner(path)
         self.assertEqual(sorted(depends), sorted(linked | set(loaded.values())), loaded)
+
+    def test_fortune(self):
+        """fortune reads the database: what it says is one of the table's texts, and the index
+        holds all 100 (fortune -f counts them). The package suggests fortune-mod."""
+        with open(os.path.join(SOURCE_DIR, "tests", "data", "excuses.txt"), encoding="ascii") as f:
+            excuses = f.read().splitlines()
+        database = os.path.join(self.root, FORTUNES)
+        said = {run("/usr/games/fortune", database).rstrip("\n") for _ in range(5)}
+        self.assertEqual(said - set(excuses), set())
+        r = subprocess.run(["/usr/games/fortune", "-f", database], capture_output=True, text=True, timeout=30)
+        self.assertRegex(r.stdout + r.stderr, r"^100\.00% " + re.escape(database) + r"\n$")
+        with open(database + ".dat", "rb") as f:
+            self.assertEqual(int.from_bytes(f.read(8)[4:], "big"), 100)
+        with open(database, encoding="ascii") as f:
+            self.assertEqual(f.read().split("\n%\n"), excuses + [""])
+        self.assertEqual(self.field("Suggests"), "fortune-mod")
+
+    def test_command_line(self):
+        """The unpacked program answers from its own folder, and finds its window program."""
+        plain = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        r = subprocess.run([os.path.join(self.root, PROGRAM), "--excuse", "--number=18"], env=plain,
+                           capture_output=True, text=True, timeout=30)
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "As, Uh...........Ooops!\n", ""))
+        with tempfile.TemporaryDirectory() as tmp:
+            pdf = os.path.join(tmp, "note.pdf")
+            r = subprocess.run([os.path.join(self.root, PROGRAM), "--note", "--pdf=" + pdf], env=plain,
+                               capture_output=True, text=True, timeout=60)
+            self.assertEqual((r.returncode, r.stderr), (0, ""))
+            self.assertEqual(run("pdfinfo", pdf).count("Pages:           1"), 1)
 
     def test_lintian(self):
         r = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb],
@@ -189,8 +229,9 @@ class PackageTest(unittest.TestCase):
                 mapped = {line.split()[-1] for line in f if "/" in line}
             self.assertEqual([p for p in mapped if "/platforms/" in p],
                              [XCB_PLUGIN], "the platform plugin")
-            self.assertEqual([p for p in mapped if p.startswith(self.root) or p.startswith(BUILD_DIR)],
-                             [os.path.join(self.root, PROGRAM)], "nothing but the program from the package")
+            self.assertEqual(sorted(p for p in mapped if p.startswith(self.root) or p.startswith(BUILD_DIR)),
+                             sorted(os.path.join(self.root, rel) for rel in (PROGRAM, WINDOW_MODULE)),
+                             "nothing but the program and its window program from the package")
             app.stop()
 
     def test_dated_by_the_changelog(self):
@@ -208,7 +249,7 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(f.read(8)[4:], b"\0\0\0\0", "%s has a time in its header" % gz)
 
     def test_no_build_folder_in_the_program(self):
-        for binary in (PROGRAM, HELPER):
+        for binary in (PROGRAM, WINDOW_MODULE, HELPER):
             with open(os.path.join(self.root, binary), "rb") as f:
                 program = f.read()
             for folder in {os.path.realpath(BUILD_DIR), os.path.realpath(SOURCE_DIR), BUILD_DIR, SOURCE_DIR}:

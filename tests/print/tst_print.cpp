@@ -2,6 +2,7 @@
 // the page that arrives is compared with the note window, and the ways a print can fail are
 // reported on the main window.
 #include "app/program.h"
+#include "excuse/table/excusetable.h"
 #include "fakeipp.h"
 #include "main/main.h"
 #include "note/excuseme.h"
@@ -155,11 +156,12 @@ Listing listing(const QString &dir)
     return l;
 }
 
-// Waits for the page of job `job` to arrive complete: cups-pdf names it after the job title
-// and the job number, e.g. "Fibwright_note-job_3.pdf".
+// Waits for the page of job `job` (any job: -1) to arrive complete: cups-pdf names it after the
+// job title and the job number, e.g. "Fibwright_note-job_3.pdf".
 QString waitForPage(const QString &dir, const Listing &before, int job)
 {
-    const QRegularExpression name(QStringLiteral("^Fibwright_note.*-job_%1\\.pdf$").arg(job));
+    const QRegularExpression name(
+        QStringLiteral("^Fibwright_note.*-job_%1\\.pdf$").arg(job < 0 ? QStringLiteral("\\d+") : QString::number(job)));
     QElapsedTimer t;
     t.start();
     QString seen;
@@ -724,6 +726,8 @@ private slots:
     void savesThroughALink();
     void startsAtHomeWithoutHOME_data();
     void startsAtHomeWithoutHOME();
+    void commandLineMakesTheSamePage_data();
+    void commandLineMakesTheSamePage();
 
 private:
     // A started program showing a note made from `n`; returns the note window's client as shown.
@@ -1680,6 +1684,96 @@ void tst_print::startsAtHomeWithoutHOME()
     QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
     QCOMPARE(folder, QDir(QFile::decodeName(pw->pw_dir)).absolutePath());
+}
+
+void tst_print::commandLineMakesTheSamePage_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QStringList>("names"); // whom it excuses, to whom it goes, from whose desk
+    QTest::addColumn<bool>("printed");
+    const QStringList all{QStringLiteral("Bobby Tables"), QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")};
+    QTest::newRow("saved, all names") << 84 << all << false;
+    QTest::newRow("saved, no names, eleven stops") << 18 << QStringList{QString(), QString(), QString()} << false;
+    QTest::newRow("saved, names at the fields' limit")
+        << 67
+        << QStringList{QString(20, QLatin1Char('W')), QStringLiteral("\u00c9lodie \u00d8rsted-Gr\u00fcn"),
+                       QStringLiteral("   ")}
+        << false;
+    QTest::newRow("printed, all names") << 59 << all << true;
+}
+
+// The note of the command line against the window's: the page Ctrl+S saves (or Hi prints) for
+// the same names and excuse, drawn by pdftoppm, pixel for pixel; on a screen of ratio 2 too
+// (print_ratio2), where the command line still draws offscreen.
+void tst_print::commandLineMakesTheSamePage()
+{
+    QFETCH(int, number);
+    QFETCH(QStringList, names);
+    QFETCH(bool, printed);
+    qputenv("PAPERSIZE", "a4"); // the queue NotePDF prints on A4
+    auto unsetPaper = qScopeGuard([] { qunsetenv("PAPERSIZE"); });
+    const QString tag = QStringLiteral("%1/command-line-%2").arg(work_).arg(number);
+    const QString windowPdf = tag + QStringLiteral("-window.pdf"), linePdf = tag + QStringLiteral("-line.pdf");
+    QFile::remove(windowPdf);
+    QFile::remove(linePdf);
+
+    const std::string_view text = fib::excuseText(number);
+    fib::Program p;
+    QVERIFY(!showNote(p, {QString::fromLatin1(text.data(), qsizetype(text.size())), names[0], names[1], names[2]})
+                 .isNull());
+    if (printed) {
+        const QString page = printAndFetch(p, tag + QStringLiteral("-window"));
+        QVERIFY2(!page.isEmpty(), "the window's note was not printed");
+    } else {
+        User user;
+        user.then("QFileDialog", [&](QWidget *) {
+            User::press(Qt::Key_A, Qt::ControlModifier);
+            User::type(windowPdf);
+            User::press(Qt::Key_Return);
+        });
+        QTest::keyClick(&p.note(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY2(user.finished(), qPrintable(QStringLiteral("no %1 came up").arg(user.left())));
+    }
+
+    QProcess line;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    e.remove(QStringLiteral("DISPLAY"));
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    line.setProcessEnvironment(e);
+    QStringList args{QStringLiteral("--note"), QStringLiteral("--number=%1").arg(number)};
+    const char *options[] = {"--for=", "--to=", "--from="};
+    for (int i = 0; i < 3; ++i)
+        if (!names[i].isEmpty())
+            args << QLatin1String(options[i]) + names[i];
+    args << (printed ? QStringLiteral("--print") : QStringLiteral("--pdf=") + linePdf);
+    const Listing before = listing(pdfDir_);
+    line.start(QStringLiteral(FIB_PROGRAM), args);
+    QVERIFY(line.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(line.readAllStandardError()), QString());
+    QCOMPARE(line.exitCode(), 0);
+    if (printed) {
+        const QString page = waitForPage(pdfDir_, before, -1);
+        QVERIFY2(!page.isEmpty(), "the command line's page did not arrive");
+        QVERIFY(QFile::rename(page, linePdf));
+    }
+
+    const QImage window = renderPage(windowPdf, tag + QStringLiteral("-window"));
+    const QImage fromLine = renderPage(linePdf, tag + QStringLiteral("-line"));
+    QVERIFY(!window.isNull() && !fromLine.isNull());
+    const qint64 differing = differingPixels(window, fromLine);
+    const QRect ink = inkBounds(window);
+    qInfo("%s, screen ratio %g: pages %dx%d px at %d dpi, the note's ink %dx%d px, %lld pixels differ",
+          QTest::currentDataTag(), p.note().devicePixelRatioF(), window.width(), window.height(), kDpi, ink.width(),
+          ink.height(), differing);
+    QCOMPARE(fromLine.size(), window.size());
+    QCOMPARE(differing, qint64(0));
+    QCOMPARE(pdfField(linePdf, QStringLiteral("Title")), pdfField(windowPdf, QStringLiteral("Title")));
+    // The words under the picture too, where the page has them.
+    const auto words = [](const QString &pdf) {
+        return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
+    };
+    QCOMPARE(words(linePdf), words(windowPdf));
 }
 
 QTEST_MAIN(tst_print)
