@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -18,6 +19,25 @@
 #include <unistd.h>
 
 namespace fake {
+
+// Binds `fd` to a free loopback port of this run and listens there: the ports of the run's X
+// displays (FIB_TEST_DISPLAYS=FIRST-LAST, 100-199 when unset: see tests/e2e/testrange.py), which
+// its X servers leave alone. The port, or 0 where none is free.
+inline quint16 listenOnRunPort(int fd, int backlog)
+{
+    const QStringList range =
+        qEnvironmentVariable("FIB_TEST_DISPLAYS", QStringLiteral("100-199")).split(QLatin1Char('-'));
+    const int first = range.value(0).toInt(), last = range.size() == 2 ? range[1].toInt() : -1;
+    for (int n = first; n <= last && 6000 + n < 65536; ++n) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(6000 + n));
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+            return ::listen(fd, backlog) == 0 ? quint16(6000 + n) : 0;
+    }
+    return 0;
+}
 
 constexpr quint16 kGetDefault = 0x4001, kGetPrinterAttributes = 0x000b, kCreateJob = 0x0005, kSendDocument = 0x0006,
                   kCancelJob = 0x0008;
@@ -38,14 +58,9 @@ public:
     explicit Server(Options o) : o_(std::move(o))
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        port_ = listener_ < 0 ? 0 : listenOnRunPort(listener_, 16);
+        if (!port_)
             return;
-        port_ = ntohs(a.sin_port);
         acceptor_ = std::thread([this] { accept(); });
     }
     ~Server()

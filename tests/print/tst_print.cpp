@@ -436,19 +436,6 @@ private:
     bool dropped_ = false;
 };
 
-// The ports this run may listen on: those of its X displays (FIB_TEST_DISPLAYS, FIRST-LAST, 100-199
-// when unset: see tests/e2e/testrange.py), which its X servers leave alone.
-std::vector<quint16> runPorts()
-{
-    const QStringList range =
-        qEnvironmentVariable("FIB_TEST_DISPLAYS", QStringLiteral("100-199")).split(QLatin1Char('-'));
-    const int first = range.value(0).toInt(), last = range.size() == 2 ? range[1].toInt() : -1;
-    std::vector<quint16> ports;
-    for (int n = first; n <= last && 6000 + n < 65536; ++n)
-        ports.push_back(quint16(6000 + n));
-    return ports;
-}
-
 // A print server of our own on the loopback interface that misbehaves in one way, for one
 // connection after another, until it is destroyed. Every wait in it is bounded.
 class FakeServer {
@@ -468,21 +455,10 @@ public:
     explicit FakeServer(Mode mode) : mode_(mode)
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (listener_ < 0)
+        port_ = listener_ < 0 ? 0 : fake::listenOnRunPort(listener_, 8);
+        if (!port_)
             return;
-        for (const quint16 port : runPorts()) {
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(port);
-            if (::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0) {
-                if (::listen(listener_, 8) != 0)
-                    return;
-                port_ = port;
-                thread_ = std::thread([this] { serve(); });
-                return;
-            }
-        }
+        thread_ = std::thread([this] { serve(); });
     }
     ~FakeServer()
     {
