@@ -8,12 +8,13 @@
 #include "platform/controls/accessible.h"
 #include "platform/controls/picture.h"
 #include "platform/core/trace.h"
+#include "platform/speech/speaker.h"
 
 #include <QApplication>
 
 namespace fib {
 
-Program::Program() = default;
+Program::Program(bool speak) : voice_(speak ? std::make_unique<platform::speech::Speaker>() : nullptr) {}
 Program::~Program() = default;
 
 void Program::start()
@@ -24,8 +25,15 @@ void Program::start()
     Main &m = *main_;
     on(m.DBPush1, &QAbstractButton::clicked, Main_handlers::DBPush1_Click);
     connect(m.DBPush2, &QAbstractButton::clicked, this, [this, &m] {
+        // The window system's events go on while the face speaks: no second request meanwhile.
+        if (talking_)
+            return;
         qCDebug(lcRequest, "begin: excuse");
-        Main_handlers::DBPush2_Click(*this, excuses_);
+        talking_ = true;
+        Main_handlers::DBPush2_Click(*this, excuses_, voice_.get());
+        talking_ = false;
+        if (exitWhenDone_)
+            return Main_handlers::DBPush1_Click(*this);
         platform::announce(m, m.Label1->caption()); // what the face says, for screen readers too
         qCDebug(lcRequest, "end: excuse %d", excuses_.ExcuseIndex);
     });
@@ -77,6 +85,15 @@ frmExcuseInfo &Program::excuseInfo()
     return *excuseInfo_;
 }
 
+bool Program::stopTalking()
+{
+    if (!talking_ || !voice_)
+        return false;
+    voice_->stop();
+    exitWhenDone_ = true;
+    return true;
+}
+
 excuseme &Program::note()
 {
     if (!note_) {
@@ -91,6 +108,8 @@ excuseme &Program::note()
 
 void Main_handlers::DBPush1_Click(Program &p)
 {
+    if (p.stopTalking())
+        return;
     p.main().destroyWindow();
     if (frmHelp *help = p.createdHelp())
         help->destroyWindow();

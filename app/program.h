@@ -6,6 +6,10 @@
 #include <QWidget>
 #include <memory>
 
+namespace platform::speech {
+class Speaker;
+}
+
 namespace fib {
 
 // The program: owns the four windows (windows.h says when each is made) and wires the handlers to
@@ -13,7 +17,8 @@ namespace fib {
 class Program : public QObject, public Windows {
     Q_OBJECT
 public:
-    Program();
+    // With speak, Make Excuses says the excuse aloud.
+    explicit Program(bool speak = false);
     ~Program() override;
 
     // Sets the program's icon, creates the main window, runs its load handler and shows it.
@@ -28,6 +33,9 @@ public:
 
     // The help window where it has been created, else null.
     frmHelp *createdHelp() const { return help_.get(); }
+    // While the face speaks: ends the speech at once, and has the program end as soon as the
+    // request has returned; true then. False when the face is not speaking.
+    bool stopTalking();
 
 private:
     // Runs `handler` with the program each time `sender` emits `signal`.
@@ -42,6 +50,9 @@ private:
     std::unique_ptr<frmExcuseInfo> excuseInfo_;
     std::unique_ptr<excuseme> note_;
     ExcuseTable excuses_;
+    std::unique_ptr<platform::speech::Speaker> voice_;
+    bool talking_ = false;
+    bool exitWhenDone_ = false;
 };
 
 // Exit, a button of Main (the rest of Main's handlers: main/main.h). The one handler that takes the

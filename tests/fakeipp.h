@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,19 @@ inline quint16 listenOnRunPort(int fd, int backlog)
             return ::listen(fd, backlog) == 0 ? quint16(6000 + n) : 0;
     }
     return 0;
+}
+
+// An answer of nestedCollections makes the print helper die in libcups. Under the sanitizers the
+// report of that death goes into `dir`, not among the run's reports, which hold only faults: the
+// options to set for that, empty where no sanitizer runs. Both sanitizers' options name the log,
+// and the last read wins.
+inline QList<QPair<QByteArray, QByteArray>> sanitizerLogsForADeath(const QByteArray &dir)
+{
+    QList<QPair<QByteArray, QByteArray>> set;
+    for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            set << qMakePair(QByteArray(name), qgetenv(name) + ":log_path=" + dir + "/helper-death");
+    return set;
 }
 
 constexpr quint16 kGetDefault = 0x4001, kGetPrinterAttributes = 0x000b, kCreateJob = 0x0005, kSendDocument = 0x0006,

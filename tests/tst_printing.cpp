@@ -13,12 +13,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <list>
 #include <sys/stat.h>
 
 namespace {
@@ -233,6 +235,12 @@ void tst_printing::saysWhatWentWrong()
     std::optional<Variable> dest;
     if (!lpdest.isEmpty())
         dest.emplace("LPDEST", lpdest);
+    const QTemporaryDir deaths;
+    const auto logs = options.nestedCollections > 0 ? fake::sanitizerLogsForADeath(QFile::encodeName(deaths.path()))
+                                                    : QList<QPair<QByteArray, QByteArray>>{};
+    std::list<Variable> sanitizers; // after `logs`, whose names they point at
+    for (const auto &[name, value] : logs)
+        sanitizers.emplace_back(name.constData(), value);
 
     QElapsedTimer t;
     t.start();

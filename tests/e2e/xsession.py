@@ -463,9 +463,10 @@ class XSession:
             return None
         return r.stdout
 
-    def launch(self, binary, trace=True, ignore_signals=(), **extra_env):
-        """Starts the program; with trace, it writes its request and paint traces to its log. The
-        signals in ignore_signals are ignored in it from the start, as nohup does for SIGHUP."""
+    def launch(self, binary, trace=True, ignore_signals=(), args=(), **extra_env):
+        """Starts the program with args; with trace, it writes its request and paint traces to its
+        log. The signals in ignore_signals are ignored in it from the start, as nohup does for
+        SIGHUP."""
         if trace:
             rules = [TRACE_RULES] + ([extra_env["QT_LOGGING_RULES"]] if extra_env.get("QT_LOGGING_RULES") else [])
             extra_env["QT_LOGGING_RULES"] = ";".join(rules)
@@ -476,7 +477,7 @@ class XSession:
                 _die_with_parent()
                 for sig in ignore_signals:
                     signal.signal(sig, signal.SIG_IGN)
-            proc = subprocess.Popen([binary], env=self.env(**extra_env), cwd=self.dir,
+            proc = subprocess.Popen([binary, *args], env=self.env(**extra_env), cwd=self.dir,
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                     start_new_session=True, preexec_fn=prepare)
         app = App(self, proc, log_path)

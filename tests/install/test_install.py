@@ -20,6 +20,8 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
+from metainfo import validation_problems
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import testrange  # noqa: E402
 
@@ -33,6 +35,7 @@ ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
+SPEECH_MODULE = "lib/games/fibwright/fibwright-speech.so"
 WINDOW_MODULE = "lib/games/fibwright/fibwright-window.so"
 FORTUNES = "share/games/fortunes/fibwright"
 COMPLETION = "share/bash-completion/completions/fibwright"
@@ -68,8 +71,8 @@ class InstallTest(unittest.TestCase):
         return os.path.join(self.prefix, rel)
 
     def test_layout(self):
-        for rel in ["bin/fibwright", WINDOW_MODULE, FORTUNES, FORTUNES + ".dat", COMPLETION, DESKTOP, METAINFO,
-                    MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
+        for rel in ["bin/fibwright", WINDOW_MODULE, SPEECH_MODULE, FORTUNES, FORTUNES + ".dat", COMPLETION, DESKTOP,
+                    METAINFO, MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
             with self.subTest(rel):
                 self.assertTrue(os.path.isfile(self.path(rel)), rel + " is not installed")
         self.assertTrue(os.access(self.path("bin/fibwright"), os.X_OK), "bin/fibwright is not executable")
@@ -106,7 +109,7 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(r.stderr, "")
         self.assertEqual(sorted(r.stdout.split()), sorted(
             ["--help", "--version", "--excuse", "--list", "--note", "--number=", "--seed=", "--today",
-             "--for=", "--to=", "--from=", "--pdf=", "--print"]))
+             "--for=", "--to=", "--from=", "--pdf=", "--print", "--speak"]))
         r = subprocess.run(["bash", "-c", 'source "$1"; COMP_WORDS=(fibwright --pdf = "$2"); COMP_CWORD=3; '
                             '_fibwright; printf "%s\\n" "${COMPREPLY[@]}"', "bash", self.path(COMPLETION),
                             os.path.join(self.prefix, "bin", "fibw")], capture_output=True, text=True, timeout=30)
@@ -134,6 +137,11 @@ class InstallTest(unittest.TestCase):
         group = entry["Desktop Entry"]
         self.assertEqual(group["Name"], "Fibwright")
         self.assertEqual(group["Icon"] + ".png", os.path.basename(icon_path(32)))
+        # The second way in from the menu: the same program, speaking.
+        self.assertEqual(group["Actions"], "speaking;")
+        speaking = entry["Desktop Action speaking"]
+        self.assertEqual(speaking["Name"], "Fibwright (speaking)")
+        self.assertEqual(speaking["Exec"], group["Exec"] + " --speak")
 
     def test_menu_entry_starts_the_program(self):
         """The desktop's own launcher, with root's PATH (no games or prefix folder on it) and no
@@ -147,11 +155,8 @@ class InstallTest(unittest.TestCase):
         self.assertIn("Fibwright needs a graphical desktop, ", r.stderr)
 
     def test_metainfo(self):
-        # Errors and warnings count; the validator's notes (pedantic ones included) do not.
-        r = subprocess.run(["appstreamcli", "validate", "--no-net", self.path(METAINFO)],
-                           capture_output=True, text=True)
-        issues = [line for line in r.stdout.splitlines() if line[:2] in ("E:", "W:")]
-        self.assertEqual((r.returncode, issues), (0, []), r.stdout + r.stderr)
+        issues, output = validation_problems(self.path(METAINFO))
+        self.assertEqual(issues, [], output)
         root = ET.parse(self.path(METAINFO)).getroot()
         self.assertEqual(os.path.basename(METAINFO), root.findtext("id") + ".metainfo.xml")
         self.assertEqual(root.findtext("launchable[@type='desktop-id']"), os.path.basename(DESKTOP))
@@ -179,7 +184,8 @@ class InstallTest(unittest.TestCase):
         # What the user can do beyond the buttons, and how the scale is chosen, looked for in the
         # page's text run together (it is formatted without hyphenation).
         text = re.sub(r"\s+", " ", r.stdout)
-        for words in ["--help", "--version", "--excuse", "--note", "--seed=S", "18446744073709551615",
+        for words in ["--speak", "the reader says each excuse and the program only moves the face",
+                      "--help", "--version", "--excuse", "--note", "--seed=S", "18446744073709551615",
                       "fortune fibwright", 'notify-send "$(fibwright --excuse)"', "--pdf=note.pdf",
                       "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
                       "120 DPI stays at 1x", "144 and 192 DPI give 2x", "QT_SCALE_FACTOR_ROUNDING_POLICY"]:
@@ -256,13 +262,15 @@ class InstallTest(unittest.TestCase):
         standard output with status 0; a wrong command line, Qt's own options too, refused on
         standard error with status 2, and nothing on standard output. (tests/cli has the whole
         table.)"""
-        usage = r"^Usage: fibwright\n(.*\n)*  --version .*\n"
+        usage = r"^Usage: fibwright \[--speak\]\n(.*\n)*  --speak .*\n(.*\n)*.*screen reader.*\n(.*\n)*  --version .*\n"
         refused = r"^fibwright: %s '%s'\nTry 'fibwright --help' for more information\.\n$"
         cases = [
             (["--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
             (["--help"], 0, usage, "^$"),
             (["--version", "--help"], 0, usage, "^$"),
             (["--excuse", "--number=51"], 0, "^Okay\\? Okay!\n$", "^$"),
+            (["--speak", "--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
+            (["--speak", "--list"], 2, "^$", r"^fibwright: --speak goes with the window or --excuse\n"),
             (["--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
             (["-h"], 2, "^$", refused % ("unknown option", "-h")),
             (["--version", "--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),

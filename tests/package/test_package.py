@@ -27,6 +27,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from xsession import XSession  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "install"))
+from metainfo import validation_problems  # noqa: E402
 
 CPACK, BUILD_DIR, SOURCE_DIR, VERSION = sys.argv[1:5]
 DEB_VERSION = VERSION + "-1"
@@ -34,12 +36,15 @@ CHANGELOG = os.path.join(SOURCE_DIR, "desktop", "deb", "changelog")
 ICONS = ["usr/share/icons/hicolor/%dx%d/apps/fibwright.png" % (s, s)
          for s in (16, 22, 24, 32, 48, 64, 128, 256)]
 PROGRAM = "usr/games/fibwright"
+# What only --speak loads, beside /usr/games as the program looks for it.
+SPEECH_MODULE = "usr/lib/games/fibwright/fibwright-speech.so"
 # The window program, which the program loads for the window and the note.
 WINDOW_MODULE = "usr/lib/games/fibwright/fibwright-window.so"
 # The print helper, where Debian keeps the programs a package starts for itself.
 HELPER = "usr/libexec/fibwright/fibwright-print"
 FORTUNES = "usr/share/games/fortunes/fibwright"
 DESKTOP = "usr/share/applications/fibwright.desktop"
+METAINFO = "usr/share/metainfo/org.fibwright.fibwright.metainfo.xml"
 # Every file of the package and its mode; directories are all 0755. Debian keeps a game's program
 # in /usr/games, its documentation in /usr/share/doc/PACKAGE, fortune's databases in
 # /usr/share/games/fortunes.
@@ -49,7 +54,8 @@ FILES = dict([(PROGRAM, 0o755), (HELPER, 0o755)] + [(f, 0o644) for f in [
     FORTUNES + ".dat",
     "usr/share/bash-completion/completions/fibwright",
     DESKTOP,
-    "usr/share/metainfo/org.fibwright.fibwright.metainfo.xml",
+    SPEECH_MODULE,
+    METAINFO,
     "usr/share/man/man6/fibwright.6.gz",
     "usr/share/doc/fibwright/copyright",
     "usr/share/doc/fibwright/changelog.gz",
@@ -171,7 +177,11 @@ class PackageTest(unittest.TestCase):
         for binary in (PROGRAM, WINDOW_MODULE):
             self.assertNotIn("libcups.so.2", needed(binary))
         self.assertIn("libcups.so.2", needed(HELPER))
-        linked = {owner(library_path(n)) for n in needed(PROGRAM) + needed(WINDOW_MODULE) + needed(HELPER)}
+        # The speech module's libraries: the speech engine (with its voices), the sound server's
+        # client and D-Bus.
+        self.assertIn("libespeak-ng.so.1", needed(SPEECH_MODULE))
+        linked = {owner(library_path(n))
+                  for n in needed(PROGRAM) + needed(WINDOW_MODULE) + needed(HELPER) + needed(SPEECH_MODULE)}
         loaded = {"the X11 platform plugin": owner(XCB_PLUGIN)}
         for font in FONTS:
             family, path = run("fc-match", "-f", "%{family[0]}\n%{file}", font).split("\n")
@@ -209,10 +219,14 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(run("pdfinfo", pdf).count("Pages:           1"), 1)
 
     def test_lintian(self):
-        r = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb],
-                           capture_output=True, text=True, timeout=120)
-        self.assertEqual((r.returncode, [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:")]),
-                         (0, []), r.stdout)
+        r = subprocess.run(["lintian", "--fail-on", "none", self.deb], capture_output=True, text=True, timeout=120)
+        found = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:")]
+        # Lintian's AppStream check is the validator's, which warns of the missing homepage on
+        # AppStream 1.0: it counts only where the validator finds more than that.
+        issues, output = validation_problems(os.path.join(self.root, METAINFO))
+        if not issues:
+            found = [l for l in found if "appstream-metadata-validation-failed" not in l]
+        self.assertEqual((r.returncode, found), (0, []), r.stdout + output)
 
     def test_menu_entry_starts_main(self):
         # By its full path: /usr/games is not on every session's PATH (root's, for one).
@@ -249,7 +263,7 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(f.read(8)[4:], b"\0\0\0\0", "%s has a time in its header" % gz)
 
     def test_no_build_folder_in_the_program(self):
-        for binary in (PROGRAM, WINDOW_MODULE, HELPER):
+        for binary in (PROGRAM, WINDOW_MODULE, HELPER, SPEECH_MODULE):
             with open(os.path.join(self.root, binary), "rb") as f:
                 program = f.read()
             for folder in {os.path.realpath(BUILD_DIR), os.path.realpath(SOURCE_DIR), BUILD_DIR, SOURCE_DIR}:

@@ -1001,6 +1001,8 @@ void tst_print::reportsWhyNothingWasPrinted()
         ipp.emplace(o);
         QVERIFY(ipp->listening());
         useServer(ipp->address());
+        if (o.nestedCollections > 0)
+            forHi << fake::sanitizerLogsForADeath(QFile::encodeName(work_));
         if (how.endsWith(QLatin1String(" encrypted")))
             forHi << qMakePair(QByteArray("CUPS_ENCRYPTION"), QByteArray("Required"));
     } else if (how.startsWith(QLatin1String("client.conf "))) {
