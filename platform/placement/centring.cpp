@@ -212,15 +212,23 @@ private:
     void mapped()
     {
         agreeOnPosition();
-        if (!std::exchange(activateOnMap_, false))
+        if (!std::exchange(activateOnMap_, false) || anotherHasComeUp())
             return;
         w_.activateWindow();
         QTimer::singleShot(kFocusRecheck, this, [this] {
-            if (!w_.isVisible() || QGuiApplication::focusWindow())
+            if (!w_.isVisible() || QGuiApplication::focusWindow() || anotherHasComeUp())
                 return;
             qCDebug(lcPlace, "activated again: %s, the keyboard went elsewhere", qPrintable(w_.objectName()));
             w_.activateWindow();
         });
+    }
+
+    // A window that has come up over this one meanwhile (the message over Main after a failed
+    // print) keeps the keyboard: activating this one would put the keyboard behind it.
+    bool anotherHasComeUp() const
+    {
+        const QWindow *modal = QGuiApplication::modalWindow();
+        return modal && modal != w_.windowHandle();
     }
 
     // Long enough for a window manager to have given the focus and the program to have heard of
