@@ -1,5 +1,8 @@
 #pragma once
+#include <QIcon>
 #include <QProxyStyle>
+
+#include <array>
 
 namespace platform {
 
@@ -11,7 +14,7 @@ namespace platform {
 // while its items fit) as it is made, and reading its icon makes Qt load every image plugin there
 // is, to ask each whether it knows the file better: at start, for a button that never shows.
 // Deferring it keeps some 0.6 MiB off the start's peak and a millisecond or two off its first
-// frame.
+// frame. A message's icon is made once for all messages of its kind.
 class ProgramStyle : public QProxyStyle {
 public:
     ProgramStyle();
@@ -21,6 +24,9 @@ public:
                            const QWidget *widget) const override;
     using QProxyStyle::polish;
     void polish(QWidget *widget) override;
+
+private:
+    mutable std::array<QIcon, SP_MessageBoxQuestion - SP_MessageBoxInformation + 1> messageIcons_;
 };
 
 } // namespace platform
