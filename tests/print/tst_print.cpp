@@ -1233,11 +1233,11 @@ void tst_print::staysFlat()
           qint64(last.fds.size()), qint64(last.threads.size()), last.rssKiB, last.heapKiB);
     QVERIFY2(last.fds == first.fds, qPrintable(QStringLiteral("descriptors %1, then %2").arg(first.fds.join(QLatin1Char(' ')), last.fds.join(QLatin1Char(' ')))));
     QVERIFY2(last.threads == first.threads, qPrintable(QStringLiteral("threads %1, then %2").arg(first.threads.join(QLatin1Char(' ')), last.threads.join(QLatin1Char(' ')))));
-    QVERIFY2(kFreedMemoryStays || last.rssKiB - afterOne.rssKiB < 2048,
-             qPrintable(QStringLiteral("RSS grew by %1 KiB").arg(last.rssKiB - afterOne.rssKiB)));
     // AddressSanitizer's allocator is not malloc's: there malloc's figures say nothing.
     QVERIFY2(kFreedMemoryStays || last.heapKiB - first.heapKiB < 512,
              qPrintable(QStringLiteral("the heap grew by %1 KiB").arg(last.heapKiB - first.heapKiB)));
+    QVERIFY2(kFreedMemoryStays || last.rssKiB - afterOne.rssKiB < 2048,
+             qPrintable(QStringLiteral("RSS grew by %1 KiB").arg(last.rssKiB - afterOne.rssKiB)));
 }
 
 // A server that closes its connection after each answer, as HTTP lets it, is printed to.
