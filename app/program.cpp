@@ -8,19 +8,14 @@
 #include "platform/controls/accessible.h"
 #include "platform/controls/picture.h"
 #include "platform/core/trace.h"
+#include "platform/speech/speaker.h"
 
 #include <QApplication>
 
 namespace fib {
 
-Program::Program() = default;
+Program::Program(bool speak) : voice_(speak ? std::make_unique<platform::speech::Speaker>() : nullptr) {}
 Program::~Program() = default;
-
-void Program::named(QWidget &window, const QString &name)
-{
-    window.setObjectName(name);
-    emit windowCreated(name);
-}
 
 void Program::start()
 {
@@ -30,8 +25,15 @@ void Program::start()
     Main &m = *main_;
     on(m.DBPush1, &QAbstractButton::clicked, Main_handlers::DBPush1_Click);
     connect(m.DBPush2, &QAbstractButton::clicked, this, [this, &m] {
+        // The window system's events go on while the face speaks: no second request meanwhile.
+        if (talking_)
+            return;
         qCDebug(lcRequest, "begin: excuse");
-        Main_handlers::DBPush2_Click(*this, excuses_);
+        talking_ = true;
+        Main_handlers::DBPush2_Click(*this, excuses_, voice_.get());
+        talking_ = false;
+        if (exitWhenDone_)
+            return Main_handlers::DBPush1_Click(*this);
         platform::announce(m, m.Label1->caption()); // what the face says, for screen readers too
         qCDebug(lcRequest, "end: excuse %d", excuses_.ExcuseIndex);
     });
@@ -49,7 +51,7 @@ void Program::start()
     });
     // Closing the main window through its frame ends the program, as Exit does.
     on(&m, &platform::Form::closeRequested, Main_handlers::DBPush1_Click);
-    named(m, QStringLiteral("Main"));
+    m.setObjectName(QStringLiteral("Main"));
     Main_handlers::Form_Load(*this);
     m.show();
 }
@@ -62,7 +64,7 @@ frmHelp &Program::help()
         // The help window has no frame controls; a close forced by the window manager acts as
         // the return button, so the program is never left with no window.
         on(help_.get(), &platform::Form::closeRequested, frmHelp_handlers::DBPush1_Click);
-        named(*help_, QStringLiteral("frmHelp"));
+        help_->setObjectName(QStringLiteral("frmHelp"));
         frmHelp_handlers::Form_Load(*this);
     }
     return *help_;
@@ -78,9 +80,18 @@ frmExcuseInfo &Program::excuseInfo()
         });
         on(excuseInfo_->DBPush2, &QAbstractButton::clicked, frmExcuseInfo_handlers::DBPush2_Click);
         on(excuseInfo_.get(), &platform::Form::closeRequested, frmExcuseInfo_handlers::DBPush2_Click);
-        named(*excuseInfo_, QStringLiteral("frmExcuseInfo"));
+        excuseInfo_->setObjectName(QStringLiteral("frmExcuseInfo"));
     }
     return *excuseInfo_;
+}
+
+bool Program::stopTalking()
+{
+    if (!talking_ || !voice_)
+        return false;
+    voice_->stop();
+    exitWhenDone_ = true;
+    return true;
 }
 
 excuseme &Program::note()
@@ -90,13 +101,15 @@ excuseme &Program::note()
         on(note_->DBPush1, &QAbstractButton::clicked, excuseme_handlers::DBPush1_Click);
         on(note_->DBPush2, &QAbstractButton::clicked, excuseme_handlers::DBPush2_Click);
         on(note_.get(), &platform::Form::closeRequested, excuseme_handlers::DBPush2_Click);
-        named(*note_, QStringLiteral("excuseme"));
+        note_->setObjectName(QStringLiteral("excuseme"));
     }
     return *note_;
 }
 
 void Main_handlers::DBPush1_Click(Program &p)
 {
+    if (p.stopTalking())
+        return;
     p.main().destroyWindow();
     if (frmHelp *help = p.createdHelp())
         help->destroyWindow();

@@ -6,14 +6,19 @@
 #include <QWidget>
 #include <memory>
 
+namespace platform::speech {
+class Speaker;
+}
+
 namespace fib {
 
-// The program: owns the four windows, creates each on first use (that is when its load handler
-// runs), wires the handlers to the controls, and ends the program on Exit.
+// The program: owns the four windows (windows.h says when each is made) and wires the handlers to
+// the controls.
 class Program : public QObject, public Windows {
     Q_OBJECT
 public:
-    Program();
+    // With speak, Make Excuses says the excuse aloud.
+    explicit Program(bool speak = false);
     ~Program() override;
 
     // Sets the program's icon, creates the main window, runs its load handler and shows it.
@@ -26,18 +31,13 @@ public:
     frmExcuseInfo &excuseInfo() override;
     excuseme &note() override;
 
-    // What the Make Excuses request keeps from one request to the next.
-    const ExcuseTable &excuses() const { return excuses_; }
-
     // The help window where it has been created, else null.
     frmHelp *createdHelp() const { return help_.get(); }
-
-signals:
-    void windowCreated(const QString &name);
+    // While the face speaks: ends the speech at once, and has the program end as soon as the
+    // request has returned; true then. False when the face is not speaking.
+    bool stopTalking();
 
 private:
-    // Gives a new window its name and announces it.
-    void named(QWidget &window, const QString &name);
     // Runs `handler` with the program each time `sender` emits `signal`.
     template <typename Sender, typename Signal, typename Handler>
     void on(Sender *sender, Signal signal, Handler handler)
@@ -50,6 +50,9 @@ private:
     std::unique_ptr<frmExcuseInfo> excuseInfo_;
     std::unique_ptr<excuseme> note_;
     ExcuseTable excuses_;
+    std::unique_ptr<platform::speech::Speaker> voice_;
+    bool talking_ = false;
+    bool exitWhenDone_ = false;
 };
 
 // Exit, a button of Main (the rest of Main's handlers: main/main.h). The one handler that takes the

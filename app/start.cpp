@@ -1,5 +1,7 @@
 #include "cli/options.h"
 #include "cli/terminal.h"
+#include "excuse/table/excusetable.h"
+#include "platform/speech/speaker.h"
 
 #include <dlfcn.h>
 #include <string>
@@ -20,6 +22,16 @@ std::string ownFolder()
         return ".";
     path.resize(static_cast<std::size_t>(n));
     return path.substr(0, path.rfind('/'));
+}
+
+// One excuse on the terminal; with --speak it is said too, once it has been printed.
+int sayExcuse(const cli::Options &o)
+{
+    const int index = cli::chosenExcuse(o);
+    const int status = cli::writeOut(cli::excuseLine(index));
+    if (o.speak)
+        platform::speech::sayAloud(std::string(fib::excuseText(index)));
+    return status;
 }
 
 int runWindowProgram(int argc, char **argv)
@@ -64,7 +76,7 @@ int main(int argc, char **argv)
     case cli::Mode::Version:
         return cli::writeOut("fibwright " FIB_VERSION "\n");
     case cli::Mode::Excuse:
-        return cli::writeOut(cli::excuseLine(cli::chosenExcuse(o)));
+        return sayExcuse(o);
     case cli::Mode::List:
         return cli::writeOut(cli::excuseList());
     case cli::Mode::Note:

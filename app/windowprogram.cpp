@@ -10,7 +10,7 @@
 
 namespace {
 
-int runWindows(int argc, char **argv)
+int runWindows(int argc, char **argv, bool speak)
 {
     if (const QString problem = platform::impossibleScaling(); !problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
@@ -30,7 +30,7 @@ int runWindows(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(FIB_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("fibwright"));
     platform::setupApplication(app);
-    fib::Program program;
+    fib::Program program(speak);
     program.start();
     // Asked to end from outside, the program leaves as it does on Exit.
     platform::onEndSignals([&program] { fib::Main_handlers::DBPush1_Click(program); });
@@ -46,5 +46,5 @@ extern "C" __attribute__((visibility("default"))) int fibwright_window_main(int 
     const cli::Parsed parsed = cli::parse(argc, argv);
     if (parsed.options.mode == cli::Mode::Note)
         return fib::runNoteCommand(parsed.options, argv[0]);
-    return runWindows(argc, argv);
+    return runWindows(argc, argv, parsed.options.speak);
 }

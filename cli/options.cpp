@@ -10,7 +10,7 @@
 namespace cli {
 namespace {
 
-enum class Id { Help, Version, Excuse, List, Note, Number, Seed, Today, For, To, From, Pdf, Print };
+enum class Id { Help, Version, Excuse, List, Note, Number, Seed, Today, For, To, From, Pdf, Print, Speak };
 
 struct Option {
     std::string_view name;
@@ -18,7 +18,7 @@ struct Option {
     std::string_view value = {}; // what the value stands for; empty for an option without one
 };
 
-constexpr std::array<Option, 13> kOptions{{
+constexpr std::array<Option, 14> kOptions{{
     {"--help", Id::Help},
     {"--version", Id::Version},
     {"--excuse", Id::Excuse},
@@ -32,6 +32,7 @@ constexpr std::array<Option, 13> kOptions{{
     {"--from", Id::From, "NAME"},
     {"--pdf", Id::Pdf, "FILE"},
     {"--print", Id::Print},
+    {"--speak", Id::Speak},
 }};
 
 constexpr bool isMode(Id id)
@@ -114,6 +115,9 @@ struct Reader {
         case Id::Print:
             o.print = true;
             return true;
+        case Id::Speak:
+            o.speak = true;
+            return true;
         case Id::Help:
             o.mode = Mode::Help;
             return true;
@@ -186,6 +190,9 @@ struct Reader {
         if (const Option *noteOption = firstOf({Id::For, Id::To, Id::From, Id::Pdf, Id::Print});
             noteOption && o.mode != Mode::Note)
             return fail(std::string(noteOption->name) + " needs --note");
+        if (o.speak && o.mode != Mode::Window && o.mode != Mode::Excuse && o.mode != Mode::Help &&
+            o.mode != Mode::Version)
+            return fail("--speak goes with the window or --excuse");
         if (o.mode == Mode::Note) {
             if (has(Id::Pdf) && has(Id::Print))
                 return fail("--pdf and --print cannot be used together");

@@ -20,6 +20,7 @@ struct Options {
     std::string forName, toName, fromName;
     std::string pdf; // --pdf, empty for --print
     bool print = false;
+    bool speak = false; // --speak: the excuse said aloud, in the window or on the terminal
 };
 
 // A command line read: the options, or the sentence that says what is wrong with it.

@@ -16,8 +16,8 @@ namespace cli {
 
 std::string_view helpText()
 {
-    return "Usage: fibwright\n"
-           "   or: fibwright --excuse [--number=N | --seed=S | --today]\n"
+    return "Usage: fibwright [--speak]\n"
+           "   or: fibwright --excuse [--number=N | --seed=S | --today] [--speak]\n"
            "   or: fibwright --list\n"
            "   or: fibwright --note [--for=NAME] [--to=NAME] [--from=NAME]\n"
            "                        [--number=N | --seed=S | --today] (--pdf=FILE | --print)\n"
@@ -36,6 +36,9 @@ std::string_view helpText()
            "  --from=NAME    from whose desk it comes (at most 20 characters each, one line)\n"
            "  --pdf=FILE     write the note's page to FILE as PDF\n"
            "  --print        print the note on the default printer (or LPDEST, PRINTER)\n"
+           "  --speak        say each excuse aloud, the face talking while it is heard (with\n"
+           "                 --excuse, the excuse printed is said); with a screen reader running,\n"
+           "                 the reader says it and the face only talks\n"
            "  --help         show this help and exit\n"
            "  --version      show the version and exit\n"
            "\n"

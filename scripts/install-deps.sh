@@ -12,11 +12,18 @@ run_pkgs=(qt6-base-dev libqt6svg6 libgl-dev libcups2-dev cmake ninja-build g++ p
           fonts-dancingscript fontconfig libfontconfig-dev libxcb1-dev libx11-xcb-dev
           qt6-qpa-plugins
           # strfile, which indexes the fortune database of the excuses at build time
-          fortune-mod)
+          fortune-mod
+          # --speak: the speech engine with its English voice, the sound server's client library
+          # and D-Bus's, for the screen reader's state (the speech module links them; the program
+          # loads it only to speak)
+          libespeak-ng-dev espeak-ng-data libpulse-dev libdbus-1-dev)
 test_pkgs=(xvfb openbox xdotool x11-utils x11-xserver-utils cups cups-client cups-daemon
            printer-driver-cups-pdf poppler-utils imagemagick at-spi2-core dbus-x11
            python3-pyatspi python3-pil clang desktop-file-utils appstream
            valgrind xclip
+           # tests/e2e/test_speech.py: a private sound server with a null sink, its recorder
+           # (parec, pactl), sox for the recording, and the engine's own command for comparison
+           pulseaudio pulseaudio-utils sox espeak-ng
            # gio launch starts the installed menu entry (tests/install)
            libglib2.0-bin
            # the window managers tests/e2e/test_desktops.py runs the program under, and the

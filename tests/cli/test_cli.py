@@ -132,10 +132,15 @@ class CommandLineTest(unittest.TestCase):
             (["--excuse", "--number=059"], 0, "^%s\n$" % re.escape(EXCUSES[58]), "^$"),
             (["--list"], 0, "^%s$" % re.escape(listed), "^$"),
             (["--version"], 0, r"^fibwright \d+\.\d+\n$", "^$"),
-            (["--help"], 0, r"^Usage: fibwright\n(.*\n)*  --excuse .*\n(.*\n)*  --version .*\n", "^$"),
-            (["--help", "--version"], 0, "^Usage: fibwright\n", "^$"),
+            (["--help"], 0, r"^Usage: fibwright \[--speak\]\n(.*\n)*  --excuse .*\n(.*\n)*  --speak .*\n(.*\n)*"
+             r"  --version .*\n", "^$"),
+            (["--help", "--version"], 0, "^Usage: fibwright \\[--speak\\]\n", "^$"),
             ([], 1, "^$", "^Fibwright needs a graphical desktop, "),
         ])
+        # Said as well where there is a sound server; without one, said once that it cannot be.
+        self.rows([(["--excuse", "--number=51", "--speak"], 0, "^Okay\\? Okay!\n$",
+                    "^Fibwright cannot speak: no sound server could be reached: .*\\. It goes on silent\\.\n$")],
+                  env=dict(env(), PULSE_SERVER="unix:/nonexistent/pulse.sock"))
 
     def test_wrong_command_lines(self):
         """Status 2, one sentence on standard error, nothing on standard output, no window."""
@@ -172,6 +177,8 @@ class CommandLineTest(unittest.TestCase):
             (["--note", "--excuse", "--print"], 2, "^$", refused("--note and --excuse cannot be used together")),
             (["--version", "--excuse"], 2, "^$", refused("--version and --excuse cannot be used together")),
             (["--note"], 2, "^$", refused("--note needs --pdf=FILE or --print")),
+            (["--list", "--speak"], 2, "^$", refused("--speak goes with the window or --excuse")),
+            (["--note", "--print", "--speak"], 2, "^$", refused("--speak goes with the window or --excuse")),
             (["--note", "--for=Bob"], 2, "^$", refused("--note needs --pdf=FILE or --print")),
             (["--note", "--pdf=a.pdf", "--print"], 2, "^$", refused("--pdf and --print cannot be used together")),
             (["--for=Bob"], 2, "^$", refused("--for needs --note")),

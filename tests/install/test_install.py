@@ -11,11 +11,9 @@ import configparser
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 import xml.etree.ElementTree as ET
@@ -23,6 +21,9 @@ import xml.etree.ElementTree as ET
 from PIL import Image
 
 from metainfo import validation_problems
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import testrange  # noqa: E402
 
 CMAKE, BUILD_DIR, SOURCE_DIR, VERSION = sys.argv[1:5]
 ASSETS = os.path.join(SOURCE_DIR, "assets")
@@ -34,6 +35,7 @@ ICON_SIZES = DRAWN_SIZES + ENLARGED_SIZES
 DESKTOP = "share/applications/fibwright.desktop"
 METAINFO = "share/metainfo/org.fibwright.fibwright.metainfo.xml"
 MANPAGE = "share/man/man6/fibwright.6.gz"
+SPEECH_MODULE = "lib/games/fibwright/fibwright-speech.so"
 WINDOW_MODULE = "lib/games/fibwright/fibwright-window.so"
 FORTUNES = "share/games/fortunes/fibwright"
 COMPLETION = "share/bash-completion/completions/fibwright"
@@ -69,8 +71,8 @@ class InstallTest(unittest.TestCase):
         return os.path.join(self.prefix, rel)
 
     def test_layout(self):
-        for rel in ["bin/fibwright", WINDOW_MODULE, FORTUNES, FORTUNES + ".dat", COMPLETION, DESKTOP, METAINFO,
-                    MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
+        for rel in ["bin/fibwright", WINDOW_MODULE, SPEECH_MODULE, FORTUNES, FORTUNES + ".dat", COMPLETION, DESKTOP,
+                    METAINFO, MANPAGE] + [icon_path(s) for s in ICON_SIZES]:
             with self.subTest(rel):
                 self.assertTrue(os.path.isfile(self.path(rel)), rel + " is not installed")
         self.assertTrue(os.access(self.path("bin/fibwright"), os.X_OK), "bin/fibwright is not executable")
@@ -107,7 +109,7 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(r.stderr, "")
         self.assertEqual(sorted(r.stdout.split()), sorted(
             ["--help", "--version", "--excuse", "--list", "--note", "--number=", "--seed=", "--today",
-             "--for=", "--to=", "--from=", "--pdf=", "--print"]))
+             "--for=", "--to=", "--from=", "--pdf=", "--print", "--speak"]))
         r = subprocess.run(["bash", "-c", 'source "$1"; COMP_WORDS=(fibwright --pdf = "$2"); COMP_CWORD=3; '
                             '_fibwright; printf "%s\\n" "${COMPREPLY[@]}"', "bash", self.path(COMPLETION),
                             os.path.join(self.prefix, "bin", "fibw")], capture_output=True, text=True, timeout=30)
@@ -135,6 +137,11 @@ class InstallTest(unittest.TestCase):
         group = entry["Desktop Entry"]
         self.assertEqual(group["Name"], "Fibwright")
         self.assertEqual(group["Icon"] + ".png", os.path.basename(icon_path(32)))
+        # The second way in from the menu: the same program, speaking.
+        self.assertEqual(group["Actions"], "speaking;")
+        speaking = entry["Desktop Action speaking"]
+        self.assertEqual(speaking["Name"], "Fibwright (speaking)")
+        self.assertEqual(speaking["Exec"], group["Exec"] + " --speak")
 
     def test_menu_entry_starts_the_program(self):
         """The desktop's own launcher, with root's PATH (no games or prefix folder on it) and no
@@ -177,7 +184,8 @@ class InstallTest(unittest.TestCase):
         # What the user can do beyond the buttons, and how the scale is chosen, looked for in the
         # page's text run together (it is formatted without hyphenation).
         text = re.sub(r"\s+", " ", r.stdout)
-        for words in ["--help", "--version", "--excuse", "--note", "--seed=S", "18446744073709551615",
+        for words in ["--speak", "the reader says each excuse and the program only moves the face",
+                      "--help", "--version", "--excuse", "--note", "--seed=S", "18446744073709551615",
                       "fortune fibwright", 'notify-send "$(fibwright --excuse)"', "--pdf=note.pdf",
                       "Save as PDF\u2026", "Ctrl+S", "Ctrl+C",
                       "120 DPI stays at 1x", "144 and 192 DPI give 2x", "QT_SCALE_FACTOR_ROUNDING_POLICY"]:
@@ -254,13 +262,15 @@ class InstallTest(unittest.TestCase):
         standard output with status 0; a wrong command line, Qt's own options too, refused on
         standard error with status 2, and nothing on standard output. (tests/cli has the whole
         table.)"""
-        usage = r"^Usage: fibwright\n(.*\n)*  --version .*\n"
+        usage = r"^Usage: fibwright \[--speak\]\n(.*\n)*  --speak .*\n(.*\n)*.*screen reader.*\n(.*\n)*  --version .*\n"
         refused = r"^fibwright: %s '%s'\nTry 'fibwright --help' for more information\.\n$"
         cases = [
             (["--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
             (["--help"], 0, usage, "^$"),
             (["--version", "--help"], 0, usage, "^$"),
             (["--excuse", "--number=51"], 0, "^Okay\\? Okay!\n$", "^$"),
+            (["--speak", "--version"], 0, "^fibwright %s\n$" % re.escape(VERSION), "^$"),
+            (["--speak", "--list"], 2, "^$", r"^fibwright: --speak goes with the window or --excuse\n"),
             (["--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
             (["-h"], 2, "^$", refused % ("unknown option", "-h")),
             (["--version", "--bogus"], 2, "^$", refused % ("unknown option", "--bogus")),
@@ -282,41 +292,16 @@ class InstallTest(unittest.TestCase):
 
     def test_display_that_never_answers(self):
         # A display that takes the connection and never says a word: the start gives up.
-        listener = None
-        for n in range(90, 100):
-            try:
-                listener = socket.create_server(("127.0.0.1", 6000 + n))
-                break
-            except OSError:
-                continue
-        self.assertIsNotNone(listener, "no free display number")
-        held = []
-        stop = threading.Event()
-
-        def take():
-            listener.settimeout(0.2)
-            while not stop.is_set():
-                try:
-                    held.append(listener.accept()[0])
-                except OSError:
-                    pass
-        t = threading.Thread(target=take, daemon=True)
-        t.start()
-        try:
+        with testrange.SilentListener() as display:
             env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-            env["DISPLAY"] = "127.0.0.1:%d" % n
+            env["DISPLAY"] = "127.0.0.1:%d" % display.display
             start = time.monotonic()
             r = subprocess.run([self.path("bin/fibwright")], env=env, cwd=self.prefix,
                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
             took = time.monotonic() - start
-        finally:
-            stop.set()
-            t.join()
-            for c in held:
-                c.close()
-            listener.close()
+            connected = bool(display.held)
         print("a display that never answers: the program ended after %.1f s" % took, file=sys.stderr)
-        self.assertTrue(held, "the program never connected")
+        self.assertTrue(connected, "the program never connected")
         self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
         self.assertTrue(r.stderr.startswith("Fibwright needs a graphical desktop, "), r.stderr)
         self.assertLess(took, 20)

@@ -36,6 +36,8 @@ CHANGELOG = os.path.join(SOURCE_DIR, "desktop", "deb", "changelog")
 ICONS = ["usr/share/icons/hicolor/%dx%d/apps/fibwright.png" % (s, s)
          for s in (16, 22, 24, 32, 48, 64, 128, 256)]
 PROGRAM = "usr/games/fibwright"
+# What only --speak loads, beside /usr/games as the program looks for it.
+SPEECH_MODULE = "usr/lib/games/fibwright/fibwright-speech.so"
 # The window program, which the program loads for the window and the note.
 WINDOW_MODULE = "usr/lib/games/fibwright/fibwright-window.so"
 # The print helper, where Debian keeps the programs a package starts for itself.
@@ -52,6 +54,7 @@ FILES = dict([(PROGRAM, 0o755), (HELPER, 0o755)] + [(f, 0o644) for f in [
     FORTUNES + ".dat",
     "usr/share/bash-completion/completions/fibwright",
     DESKTOP,
+    SPEECH_MODULE,
     METAINFO,
     "usr/share/man/man6/fibwright.6.gz",
     "usr/share/doc/fibwright/copyright",
@@ -174,7 +177,11 @@ class PackageTest(unittest.TestCase):
         for binary in (PROGRAM, WINDOW_MODULE):
             self.assertNotIn("libcups.so.2", needed(binary))
         self.assertIn("libcups.so.2", needed(HELPER))
-        linked = {owner(library_path(n)) for n in needed(PROGRAM) + needed(WINDOW_MODULE) + needed(HELPER)}
+        # The speech module's libraries: the speech engine (with its voices), the sound server's
+        # client and D-Bus.
+        self.assertIn("libespeak-ng.so.1", needed(SPEECH_MODULE))
+        linked = {owner(library_path(n))
+                  for n in needed(PROGRAM) + needed(WINDOW_MODULE) + needed(HELPER) + needed(SPEECH_MODULE)}
         loaded = {"the X11 platform plugin": owner(XCB_PLUGIN)}
         for font in FONTS:
             family, path = run("fc-match", "-f", "%{family[0]}\n%{file}", font).split("\n")
@@ -256,7 +263,7 @@ class PackageTest(unittest.TestCase):
                 self.assertEqual(f.read(8)[4:], b"\0\0\0\0", "%s has a time in its header" % gz)
 
     def test_no_build_folder_in_the_program(self):
-        for binary in (PROGRAM, WINDOW_MODULE, HELPER):
+        for binary in (PROGRAM, WINDOW_MODULE, HELPER, SPEECH_MODULE):
             with open(os.path.join(self.root, binary), "rb") as f:
                 program = f.read()
             for folder in {os.path.realpath(BUILD_DIR), os.path.realpath(SOURCE_DIR), BUILD_DIR, SOURCE_DIR}:
