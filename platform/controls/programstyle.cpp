@@ -66,6 +66,15 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option
 {
     if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
         return QIcon(new DeferredIcon(baseStyle(), icon));
+    // Every message asks for its icon afresh, and Fusion makes a new one each time, whose picture
+    // Qt 6.8 keeps in its pixmap cache where no later message finds it: some 11 KiB a message at
+    // ratio 1, 39 KiB at 2, until the cache is full. One icon of each kind, kept, is found again.
+    if (icon >= SP_MessageBoxInformation && icon <= SP_MessageBoxQuestion) {
+        QIcon &kept = messageIcons_[icon - SP_MessageBoxInformation];
+        if (kept.isNull())
+            kept = QProxyStyle::standardIcon(icon, option, widget);
+        return kept;
+    }
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 

@@ -1,11 +1,15 @@
 #pragma once
+#include <QIcon>
 #include <QProxyStyle>
+
+#include <array>
 
 namespace platform {
 
 // The program's style: Fusion, with a few differences. Text boxes draw their own cursor; a push
 // button's caption and a message's words go by design lines (fonts.h); a warning shows the
-// program's own picture; and an overflow button's icons are read only once they are drawn.
+// program's own picture; an overflow button's icons are read only once they are drawn; and a
+// message's icon is made once for all messages of its kind.
 class ProgramStyle : public QProxyStyle {
 public:
     ProgramStyle();
@@ -15,6 +19,9 @@ public:
                            const QWidget *widget) const override;
     using QProxyStyle::polish;
     void polish(QWidget *widget) override;
+
+private:
+    mutable std::array<QIcon, SP_MessageBoxQuestion - SP_MessageBoxInformation + 1> messageIcons_;
 };
 
 } // namespace platform

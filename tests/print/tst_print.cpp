@@ -35,6 +35,7 @@
 #include <deque>
 #include <functional>
 #include <linux/capability.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
@@ -1225,6 +1226,9 @@ void tst_print::staysFlat()
     struct Held {
         QStringList fds, threads;
         qint64 rssKiB = 0;
+        // What malloc has handed out and not had back. Unlike RSS it is not swayed by the freed
+        // memory malloc keeps, so a few KiB that each print leaves behind show within a few hundred.
+        qint64 heapKiB = 0;
     };
     const auto held = [] {
         // Qt's pool of worker threads (a large picture is converted on several) starts and ends
@@ -1242,6 +1246,8 @@ void tst_print::staysFlat()
         h.fds.sort();
         h.threads.sort();
         h.rssKiB = memory().now;
+        const struct mallinfo2 heap = mallinfo2();
+        h.heapKiB = qint64((heap.uordblks + heap.hblkhd) / 1024);
         return h;
     };
     Held first, afterOne;
@@ -1265,17 +1271,20 @@ void tst_print::staysFlat()
     QTRY_COMPARE(ipp ? ipp->open() : 0, 0);
     const Held last = held();
     qInfo(
-        "%s: after 1: %lld fds, %lld threads, RSS %lld KiB; after %d: %lld fds, %lld threads, RSS %lld KiB; after %d: "
-        "%lld fds, %lld threads, RSS %lld KiB",
+        "%s: after 1: %lld fds, %lld threads, RSS %lld KiB; after %d: %lld fds, %lld threads, RSS %lld KiB, heap %lld "
+        "KiB; after %d: %lld fds, %lld threads, RSS %lld KiB, heap %lld KiB",
         QTest::currentDataTag(), qint64(afterOne.fds.size()), qint64(afterOne.threads.size()), afterOne.rssKiB,
-        kSettled, qint64(first.fds.size()), qint64(first.threads.size()), first.rssKiB, prints, qint64(last.fds.size()),
-        qint64(last.threads.size()), last.rssKiB);
+        kSettled, qint64(first.fds.size()), qint64(first.threads.size()), first.rssKiB, first.heapKiB, prints,
+        qint64(last.fds.size()), qint64(last.threads.size()), last.rssKiB, last.heapKiB);
     QVERIFY2(last.fds == first.fds,
              qPrintable(QStringLiteral("descriptors %1, then %2")
                             .arg(first.fds.join(QLatin1Char(' ')), last.fds.join(QLatin1Char(' ')))));
     QVERIFY2(last.threads == first.threads,
              qPrintable(QStringLiteral("threads %1, then %2")
                             .arg(first.threads.join(QLatin1Char(' ')), last.threads.join(QLatin1Char(' ')))));
+    // AddressSanitizer's allocator is not malloc's: there malloc's figures say nothing.
+    QVERIFY2(kFreedMemoryStays || last.heapKiB - first.heapKiB < 512,
+             qPrintable(QStringLiteral("the heap grew by %1 KiB").arg(last.heapKiB - first.heapKiB)));
     QVERIFY2(kFreedMemoryStays || last.rssKiB - afterOne.rssKiB < 2048,
              qPrintable(QStringLiteral("RSS grew by %1 KiB").arg(last.rssKiB - afterOne.rssKiB)));
 }
