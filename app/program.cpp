@@ -17,12 +17,6 @@ namespace fib {
 Program::Program(bool speak) : voice_(speak ? std::make_unique<platform::speech::Speaker>() : nullptr) {}
 Program::~Program() = default;
 
-void Program::named(QWidget &window, const QString &name)
-{
-    window.setObjectName(name);
-    emit windowCreated(name);
-}
-
 void Program::start()
 {
     // The program's icon, on every window's title bar.
@@ -57,7 +51,7 @@ void Program::start()
     });
     // Closing the main window through its frame ends the program, as Exit does.
     on(&m, &platform::Form::closeRequested, Main_handlers::DBPush1_Click);
-    named(m, QStringLiteral("Main"));
+    m.setObjectName(QStringLiteral("Main"));
     Main_handlers::Form_Load(*this);
     m.show();
 }
@@ -70,7 +64,7 @@ frmHelp &Program::help()
         // The help window has no frame controls; a close forced by the window manager acts as
         // the return button, so the program is never left with no window.
         on(help_.get(), &platform::Form::closeRequested, frmHelp_handlers::DBPush1_Click);
-        named(*help_, QStringLiteral("frmHelp"));
+        help_->setObjectName(QStringLiteral("frmHelp"));
         frmHelp_handlers::Form_Load(*this);
     }
     return *help_;
@@ -86,7 +80,7 @@ frmExcuseInfo &Program::excuseInfo()
         });
         on(excuseInfo_->DBPush2, &QAbstractButton::clicked, frmExcuseInfo_handlers::DBPush2_Click);
         on(excuseInfo_.get(), &platform::Form::closeRequested, frmExcuseInfo_handlers::DBPush2_Click);
-        named(*excuseInfo_, QStringLiteral("frmExcuseInfo"));
+        excuseInfo_->setObjectName(QStringLiteral("frmExcuseInfo"));
     }
     return *excuseInfo_;
 }
@@ -107,7 +101,7 @@ excuseme &Program::note()
         on(note_->DBPush1, &QAbstractButton::clicked, excuseme_handlers::DBPush1_Click);
         on(note_->DBPush2, &QAbstractButton::clicked, excuseme_handlers::DBPush2_Click);
         on(note_.get(), &platform::Form::closeRequested, excuseme_handlers::DBPush2_Click);
-        named(*note_, QStringLiteral("excuseme"));
+        note_->setObjectName(QStringLiteral("excuseme"));
     }
     return *note_;
 }

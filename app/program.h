@@ -12,8 +12,8 @@ class Speaker;
 
 namespace fib {
 
-// The program: owns the four windows, creates each on first use (that is when its load handler
-// runs), wires the handlers to the controls, and ends the program on Exit.
+// The program: owns the four windows (windows.h says when each is made) and wires the handlers to
+// the controls.
 class Program : public QObject, public Windows {
     Q_OBJECT
 public:
@@ -31,21 +31,13 @@ public:
     frmExcuseInfo &excuseInfo() override;
     excuseme &note() override;
 
-    // What the Make Excuses request keeps from one request to the next.
-    const ExcuseTable &excuses() const { return excuses_; }
-
     // The help window where it has been created, else null.
     frmHelp *createdHelp() const { return help_.get(); }
     // While the face speaks: ends the speech at once, and has the program end as soon as the
     // request has returned; true then. False when the face is not speaking.
     bool stopTalking();
 
-signals:
-    void windowCreated(const QString &name);
-
 private:
-    // Gives a new window its name and announces it.
-    void named(QWidget &window, const QString &name);
     // Runs `handler` with the program each time `sender` emits `signal`.
     template <typename Sender, typename Signal, typename Handler>
     void on(Sender *sender, Signal signal, Handler handler)

@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcBaselinePaint, "bench.paint", QtWarningMsg)

@@ -14,8 +14,9 @@
 // run of ten thousand within a couple of minutes.
 #include "benchutil.h"
 
-#include "main/main.h"
 #include "app/program.h"
+#include "excuse/excuses.h"
+#include "main/main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,6 +68,15 @@ qint64 threadCpuNs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// The index (1 to 100) of the excuse the balloon shows; no two excuses are alike.
+int excuseIndex(const QString &shown)
+{
+    const auto at = std::find_if(fib::kExcuseTexts.begin(), fib::kExcuseTexts.end(), [&shown](std::string_view text) {
+        return QString::fromUtf8(text.data(), qsizetype(text.size())) == shown;
+    });
+    return int(at - fib::kExcuseTexts.begin()) + 1;
 }
 
 } // namespace
@@ -126,11 +136,15 @@ int main(int argc, char **argv)
         current->end = clock.nsecsElapsed();
         current->cpuEnd = threadCpuNs();
         if (counted)
-            CALLGRIND_DUMP_STATS_AT(qPrintable(QStringLiteral("request %1 excuse %2").arg(i + 1).arg(run.program().excuses().ExcuseIndex)));
+            CALLGRIND_DUMP_STATS_AT(
+                qPrintable(QStringLiteral("request %1 excuse %2").arg(i + 1).arg(excuseIndex(m.Label1->caption()))));
         if (i + 1 == kCounted && requests - kCounted > kCounted)
             CALLGRIND_STOP_INSTRUMENTATION;
         if (current->frameCount != kFramesPerRequest)
-            bench::fail(QStringLiteral("request %1 showed %2 frames, not %3").arg(i + 1).arg(current->frameCount).arg(kFramesPerRequest));
+            bench::fail(QStringLiteral("request %1 showed %2 frames, not %3")
+                            .arg(i + 1)
+                            .arg(current->frameCount)
+                            .arg(kFramesPerRequest));
         if (i + 1 == kWarmUp)
             rssWarm = bench::residentKiB();
     }
@@ -154,7 +168,8 @@ int main(int argc, char **argv)
     QJsonArray byThousand;
     const size_t step = requestMs.size() >= 2000 ? 1000 : 100;
     for (size_t at = 0; at + step <= requestMs.size(); at += step)
-        byThousand.append(bench::median(std::vector<double>(requestMs.begin() + long(at), requestMs.begin() + long(at + step))));
+        byThousand.append(
+            bench::median(std::vector<double>(requestMs.begin() + long(at), requestMs.begin() + long(at + step))));
     std::vector<double> sortedFrames = frameMs;
     std::sort(sortedFrames.begin(), sortedFrames.end());
     bench::printFigures({

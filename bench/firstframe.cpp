@@ -33,11 +33,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -287,7 +287,8 @@ int main(int argc, char **argv)
             die("unknown argument " + a);
     }
     if (at >= argc || (!savePath == !refPath))
-        die("usage: bench_firstframe (--save FILE | --reference FILE) [--marker TEXT] [--windows N] -- PROGRAM [ARGS...]");
+        die("usage: bench_firstframe (--save FILE | --reference FILE) [--marker TEXT] [--windows N] -- PROGRAM "
+            "[ARGS...]");
     std::vector<Picture> reference;
     if (refPath && (!load(refPath, reference) || reference.size() != x.wanted))
         die(std::string("cannot read ") + std::to_string(x.wanted) + " pictures from " + refPath);
@@ -370,7 +371,8 @@ int main(int argc, char **argv)
         if (refPath) {
             bool all = true;
             for (size_t i = 0; i < now.size(); ++i)
-                all = all && differing(now[i], reference[i]) <= size_t(kMaxDiffering * double(reference[i].pixels.size()));
+                all = all &&
+                      differing(now[i], reference[i]) <= size_t(kMaxDiffering * double(reference[i].pixels.size()));
             if (all && pixelsMs < 0) {
                 pixelsMs = got;
                 atFirstFrame = holdingsOf(x.child);
@@ -402,7 +404,8 @@ int main(int argc, char **argv)
             die(std::string("cannot write ") + logPath);
         std::fclose(f);
     }
-    std::printf("figures: {\"exec_clock_ms\": %.3f, \"created_ms\": %.3f, \"mapped_ms\": %.3f, \"viewable_ms\": %.3f, \"pixels_ms\": %.3f, "
+    std::printf("figures: {\"exec_clock_ms\": %.3f, \"created_ms\": %.3f, \"mapped_ms\": %.3f, \"viewable_ms\": %.3f, "
+                "\"pixels_ms\": %.3f, "
                 "\"marker_ms\": %.3f, \"maxrss_kib\": %ld, \"threads\": %ld, \"files\": %ld, \"rss_kib\": %ld, "
                 "\"private_dirty_kib\": %ld}\n",
                 begin, x.createdMs - begin, x.mappedMs - begin, viewableMs, pixelsMs, markerMs, usage.ru_maxrss,

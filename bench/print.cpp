@@ -22,8 +22,8 @@
 // how much the first save raised the process's peak memory, and the file's size.
 #include "benchutil.h"
 
-#include "main/main.h"
 #include "app/program.h"
+#include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
 
@@ -76,7 +76,8 @@ void waitExposed(QWidget *w, const char *what)
 bool jobFinished(const QString &queue, int job)
 {
     QProcess lpstat;
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), queue});
+    lpstat.start(QStringLiteral("lpstat"),
+                 {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o"), queue});
     if (!lpstat.waitForFinished(kWindowWatchdogMs))
         return false;
     const QRegularExpression line(QStringLiteral("^%1-%2\\s").arg(QRegularExpression::escape(queue)).arg(job),
@@ -102,7 +103,8 @@ void fillTheNote(bench::ProgramRun &run)
     run.main().DBPush4->click();
     fib::frmExcuseInfo &d = run.program().excuseInfo();
     waitExposed(&d, "the excuse information dialog");
-    for (auto [box, text] : {std::pair{d.txtWhoFrom, "Bobby Tables"}, {d.txtTo, "Mr. Smith"}, {d.txtDesk, "jane doe"}}) {
+    for (auto [box, text] :
+         {std::pair{d.txtWhoFrom, "Bobby Tables"}, {d.txtTo, "Mr. Smith"}, {d.txtDesk, "jane doe"}}) {
         box->clear();
         QTest::keyClicks(box, QLatin1String(text));
     }
@@ -124,7 +126,8 @@ int saveRounds(bench::ProgramRun &run, int rounds, const QString &dir)
         bench::resetPeakResident();
         const long before = bench::residentKiB();
         clock.start();
-        const platform::Result saved = platform::savePagePdf(note.renderClient(), {.path = path, .title = fib::kNotePdfTitle}, note.pageWords());
+        const platform::Result saved =
+            platform::savePagePdf(note.renderClient(), {.path = path, .title = fib::kNotePdfTitle}, note.pageWords());
         saveMs.push_back(double(clock.nsecsElapsed()) / 1e6);
         if (!saved.ok())
             bench::fail(QStringLiteral("save %1: %2").arg(i + 1).arg(saved.problem));
@@ -209,7 +212,9 @@ int main(int argc, char **argv)
         const qint64 end = clock.nsecsElapsed();
         const auto &outcome = run.program().note().lastPrint();
         if (!outcome || !outcome->ok())
-            bench::fail(QStringLiteral("print %1 failed: %2").arg(i + 1).arg(outcome ? outcome->problem : QStringLiteral("nothing was printed")));
+            bench::fail(QStringLiteral("print %1 failed: %2")
+                            .arg(i + 1)
+                            .arg(outcome ? outcome->problem : QStringLiteral("nothing was printed")));
         if (hidden.hiddenAt() < 0)
             bench::fail(QStringLiteral("print %1: the note did not hide").arg(i + 1));
         acceptedMs.push_back(double(hidden.hiddenAt() - begin) / 1e6);

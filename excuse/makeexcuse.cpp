@@ -31,12 +31,12 @@ void showFrame(Main &m, Mouth mouth)
 void busyLayout(Main &m)
 {
     m.mnuhelp->setEnabled(false);
-    m.setShown(m.Label2, false);
-    m.setShown(m.DBPush1, false);
-    m.setShown(m.DBPush2, false);
-    m.setShown(m.DBPush3, false);
-    m.setShown(m.DBPush4, false);
-    m.setShown(m.Label1, false);
+    m.Label2->setVisible(false);
+    m.DBPush1->setVisible(false);
+    m.DBPush2->setVisible(false);
+    m.DBPush3->setVisible(false);
+    m.DBPush4->setVisible(false);
+    m.Label1->setVisible(false);
 }
 
 void talkPasses(Main &m)
@@ -51,16 +51,16 @@ void homeLayout(Main &m)
 {
     // No forced repaint from here on: the home layout and the new caption are painted
     // together once the request has returned.
-    m.setShown(m.Label1, true);
+    m.Label1->setVisible(true);
     m.mnuhelp->setEnabled(true);
-    m.setShown(m.Picture7, false);
-    m.setShown(m.Label2, true);
-    m.setShown(m.Command1, false);
-    m.setShown(m.DBPush1, true);
-    m.setShown(m.DBPush2, true);
-    m.setShown(m.DBPush3, true);
-    m.setShown(m.DBPush4, true);
-    m.setShown(m.Label3, false);
+    m.Picture7->setVisible(false);
+    m.Label2->setVisible(true);
+    m.Command1->setVisible(false);
+    m.DBPush1->setVisible(true);
+    m.DBPush2->setVisible(true);
+    m.DBPush3->setVisible(true);
+    m.DBPush4->setVisible(true);
+    m.Label3->setVisible(false);
 }
 
 // While the face speaks the program goes on reading the window system's events, so that a

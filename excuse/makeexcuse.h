@@ -17,9 +17,9 @@ struct ExcuseTable {
     int ExcuseIndex = 0;
 };
 
-// Make Excuses, a button of Main: the face talks, then a new excuse stands in the balloon. The
-// one handler with state of its own, the table, which the program keeps between requests. With a
-// voice, the face says the excuse aloud while it talks.
+// Make Excuses, a button of Main: the face talks, then a new excuse stands in the balloon; with a
+// voice, the face says the excuse aloud while it talks. It alone takes more than the windows: the
+// table, and the voice.
 namespace Main_handlers {
 void DBPush2_Click(Windows &w, ExcuseTable &t, platform::speech::Speaker *voice = nullptr);
 } // namespace Main_handlers

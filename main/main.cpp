@@ -23,12 +23,6 @@ Main::Main() : FormWith(platform::FrameKind::Titled, 3630, 4230)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_C), this), &QShortcut::activated, this, &Main::copyExcuse);
 }
 
-void Main::setShown(QWidget *control, bool shown)
-{
-    control->setVisible(shown);
-    emit controlShown(control->objectName(), shown);
-}
-
 QString Main::aboutText() const
 {
     return platform::spokenCaption(Label3->caption()) + QStringLiteral(". ") + Picture7->accessibleName() +
@@ -58,30 +52,30 @@ void Main_handlers::DBPush3_Click(Windows &w)
 {
     Main &m = w.main();
     m.mnuhelp->setEnabled(false);
-    m.setShown(m.DBPush1, false);
-    m.setShown(m.DBPush2, false);
-    m.setShown(m.DBPush3, false);
-    m.setShown(m.DBPush4, false);
-    m.setShown(m.Picture7, true);
-    m.setShown(m.Label2, false);
-    m.setShown(m.Command1, true);
-    m.setShown(m.Label3, true);
+    m.DBPush1->setVisible(false);
+    m.DBPush2->setVisible(false);
+    m.DBPush3->setVisible(false);
+    m.DBPush4->setVisible(false);
+    m.Picture7->setVisible(true);
+    m.Label2->setVisible(false);
+    m.Command1->setVisible(true);
+    m.Label3->setVisible(true);
 }
 
 void Main_handlers::Command1_Click(Windows &w)
 {
     Main &m = w.main();
     m.Label1->setCaption(kPromptText);
-    m.setShown(m.Picture7, false);
-    m.setShown(m.Command1, false);
-    m.setShown(m.DBPush1, true);
-    m.setShown(m.DBPush2, true);
-    m.setShown(m.DBPush3, true);
-    m.setShown(m.DBPush4, true);
-    m.setShown(m.Label2, true);
-    m.setShown(m.Label1, true);
+    m.Picture7->setVisible(false);
+    m.Command1->setVisible(false);
+    m.DBPush1->setVisible(true);
+    m.DBPush2->setVisible(true);
+    m.DBPush3->setVisible(true);
+    m.DBPush4->setVisible(true);
+    m.Label2->setVisible(true);
+    m.Label1->setVisible(true);
     m.mnuhelp->setEnabled(true);
-    m.setShown(m.Label3, false);
+    m.Label3->setVisible(false);
 }
 
 } // namespace fib

@@ -58,9 +58,6 @@ class Main : public platform::FormWith<kMainControls> {
 public:
     Main();
 
-    // Shows or hides a control as one step of a layout switch.
-    void setShown(QWidget *control, bool shown);
-
     // What the about layout shows, in words: the splash and the thanks above it.
     QString aboutText() const;
 
@@ -84,10 +81,6 @@ public:
     platform::Label *const Label1 = get<platform::Label>("Label1");
     platform::Label *const Label3 = get<platform::Label>("Label3");
     platform::MenuItem *const mnuhelp = get<platform::MenuItem>("mnuhelp");
-
-signals:
-    // Every visibility assignment of a layout switch, as it happens (also when nothing changes).
-    void controlShown(const QString &name, bool shown);
 };
 
 // Main's handlers. Its other commands live with their features, in this namespace too: Exit

@@ -10,7 +10,9 @@
 # folders, nothing uncommitted) and the packages, through the project's own install step with
 # the network. The installed packages stay in the cached root, so a second run downloads nothing.
 # The test command then runs in a private network namespace with only its loopback up, so that
-# the X displays its suites pick cannot meet an X server elsewhere on the machine. With --user it
+# the X displays its suites pick cannot meet an X server elsewhere on the machine, and on displays
+# and ports of its own (FIB_TEST_DISPLAYS, 200-299 unless set; the machine's own run takes
+# 100-199), so that it may run beside a run of the test command on the machine. With --user it
 # runs as a normal user of the root who may use sudo, as someone who cloned the repository would.
 #
 # Needs root, debootstrap, unshare and ip (util-linux, iproute2). Exits with the test command's
@@ -83,6 +85,7 @@ fresh_enough() {
 }
 
 src=/home/fibwright/src
+displays=${FIB_TEST_DISPLAYS:-200-299}
 
 # The mounts are made in a mount namespace of this run's own, so that none of them can reach the
 # machine's mount table, and all of them go when the run ends, however it ends.
@@ -110,7 +113,7 @@ stage() {
   t=$(date +%s)
   local status=0
   unshare --net /bin/sh -c 'ip link set lo up && exec chroot "$0" "$@"' "$root" \
-    "${user_run[@]}" "cd $src && bash scripts/test.sh" || status=$?
+    "${user_run[@]}" "cd $src && FIB_TEST_DISPLAYS=$displays bash scripts/test.sh" || status=$?
   echo "test_seconds=$(($(date +%s) - t))" >>"$root/tmp/fibwright-times"
   unmount_all
   return $status

@@ -9,8 +9,9 @@
 # after the suites, so that part takes about FIB_FUZZ_SECONDS). A crash, a failed check or any sanitizer report
 # fails the run.
 #
-# Every build treats compiler warnings as errors (FIB_WERROR); the program's code must follow
-# .clang-format (scripts/format.sh) and pass clang-tidy (scripts/tidy.sh, not in the quick run).
+# Every build treats compiler warnings as errors (FIB_WERROR); the tree's C++ must follow
+# .clang-format (scripts/format.sh), and the program's code pass clang-tidy (scripts/tidy.sh, not
+# in the quick run).
 #
 #   bash scripts/test.sh           everything, as CI runs it
 #   bash scripts/test.sh --quick   the format check, the normal build and the fast offscreen suites (ctest -L unit)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -19,6 +20,25 @@
 #include <unistd.h>
 
 namespace fake {
+
+// Binds `fd` to a free loopback port of this run and listens there: the ports of the run's X
+// displays (FIB_TEST_DISPLAYS=FIRST-LAST, 100-199 when unset: see tests/e2e/testrange.py), which
+// its X servers leave alone. The port, or 0 where none is free.
+inline quint16 listenOnRunPort(int fd, int backlog)
+{
+    const QStringList range =
+        qEnvironmentVariable("FIB_TEST_DISPLAYS", QStringLiteral("100-199")).split(QLatin1Char('-'));
+    const int first = range.value(0).toInt(), last = range.size() == 2 ? range[1].toInt() : -1;
+    for (int n = first; n <= last && 6000 + n < 65536; ++n) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(6000 + n));
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+            return ::listen(fd, backlog) == 0 ? quint16(6000 + n) : 0;
+    }
+    return 0;
+}
 
 // An answer of nestedCollections makes the print helper die in libcups. Under the sanitizers the
 // report of that death goes into `dir`, not among the run's reports, which hold only faults: the
@@ -52,14 +72,9 @@ public:
     explicit Server(Options o) : o_(std::move(o))
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
-            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        port_ = listener_ < 0 ? 0 : listenOnRunPort(listener_, 16);
+        if (!port_)
             return;
-        port_ = ntohs(a.sin_port);
         acceptor_ = std::thread([this] { accept(); });
     }
     ~Server()
@@ -154,7 +169,8 @@ private:
                     return;
             const QByteArray header = in.left(headerEnd).toLower();
             const qsizetype at = header.indexOf("content-length:");
-            const qsizetype length = at < 0 ? 0 : header.mid(at + 15, header.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            const qsizetype length =
+                at < 0 ? 0 : header.mid(at + 15, header.indexOf('\r', at) - at - 15).trimmed().toLongLong();
             while (in.size() < headerEnd + 4 + length)
                 if (!more(c, in, clock))
                     return;
@@ -222,7 +238,8 @@ private:
         if (op == kCreateJob && !refused && !o_.jobWithoutId)
             ipp += '\x02' + attr('\x21', "job-id", integer(7));
         ipp += '\x03';
-        QByteArray http = "HTTP/1.1 " + QByteArray::number(o_.httpStatus) + " Fake\r\nContent-Type: application/ipp\r\n";
+        QByteArray http =
+            "HTTP/1.1 " + QByteArray::number(o_.httpStatus) + " Fake\r\nContent-Type: application/ipp\r\n";
         if (!o_.location.isEmpty())
             http += "Location: " + o_.location + "\r\n";
         if (o_.closeAfterAnswer)

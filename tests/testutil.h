@@ -2,8 +2,8 @@
 // Helpers shared by the suites: the project's test data and pictures, read from the source tree
 // (the build compiles their folders in, so a suite also runs by hand).
 #include <QFile>
-#include <QRect>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QtEndian>
@@ -46,7 +46,8 @@ inline QList<LayoutRow> layoutRows()
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() != 13)
             qFatal("layouts.tsv: a row of %d columns, not 13: %s", int(f.size()), qPrintable(line));
-        rows.append({f[0], f[1], f[2], QRect(f[7].toInt(), f[8].toInt(), f[9].toInt(), qRound(f[10].toDouble())), f[11], f[12]});
+        rows.append({f[0], f[1], f[2], QRect(f[7].toInt(), f[8].toInt(), f[9].toInt(), qRound(f[10].toDouble())), f[11],
+                     f[12]});
     }
     return rows;
 }

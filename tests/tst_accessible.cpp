@@ -128,7 +128,8 @@ void tst_accessible::controlsNamedByWhatIsSeen_data()
     QTest::addColumn<QString>("description");
     for (const QStringList &r : accessibleRows())
         if (r.size() == 7 && r[2] != QLatin1String("-"))
-            QTest::addRow("%s.%s", qPrintable(r[0]), qPrintable(r[1])) << r[0] << r[1] << r[2] << r[3] << r[4] << r[5] << r[6];
+            QTest::addRow("%s.%s", qPrintable(r[0]), qPrintable(r[1]))
+                << r[0] << r[1] << r[2] << r[3] << r[4] << r[5] << r[6];
 }
 
 void tst_accessible::controlsNamedByWhatIsSeen()
@@ -169,7 +170,8 @@ void tst_accessible::controlsNamedByWhatIsSeen()
                                                      {QStringLiteral("menu item"), QAccessible::MenuItem}};
     QCOMPARE(a->role(), roles.at(role));
     QCOMPARE(a->text(QAccessible::Name), name);
-    QVERIFY2(a->text(QAccessible::Name).startsWith(platform::spokenCaption(caption)), "the name starts with the caption");
+    QVERIFY2(a->text(QAccessible::Name).startsWith(platform::spokenCaption(caption)),
+             "the name starts with the caption");
     QCOMPARE(a->text(QAccessible::Description), description);
 }
 
@@ -178,17 +180,25 @@ void tst_accessible::windowsSayWhatTheyShow_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("inOrder"); // what is said, each piece after the one before
     QTest::newRow("note") << "note"
-                          << QStringList{"FROM THE DESK OF CY", "Dear Bob,", "Please excuse Ann,",
-                                         "`Go Ahead, Make An Excuse!!'", "Sincerely Yours, cy", "Ctrl+P", "Ctrl+S"};
+                          << QStringList{"FROM THE DESK OF CY",
+                                         "Dear Bob,",
+                                         "Please excuse Ann,",
+                                         "`Go Ahead, Make An Excuse!!'",
+                                         "Sincerely Yours, cy",
+                                         "Ctrl+P",
+                                         "Ctrl+S"};
     QStringList help{captionOf(QStringLiteral("frmHelp"), QStringLiteral("Label1"))};
-    for (const auto &[button, label] : {std::pair{"Exit", "lblExit"}, {"Make Excuses", "lblReveal"},
-                                        {"Print Excuse", "lblPrinter"}, {"About Me", "lblAbout"}})
+    for (const auto &[button, label] : {std::pair{"Exit", "lblExit"},
+                                        {"Make Excuses", "lblReveal"},
+                                        {"Print Excuse", "lblPrinter"},
+                                        {"About Me", "lblAbout"}})
         help << QStringLiteral("The %1 button: %2")
                     .arg(QLatin1String(button), captionOf(QStringLiteral("frmHelp"), QLatin1String(label)));
     QTest::newRow("help") << "help" << help;
     QTest::newRow("about") << "about"
-                           << QStringList{platform::spokenCaption(captionOf(QStringLiteral("Main"), QStringLiteral("Label3"))),
-                                          QStringLiteral("Quillmoor Software")};
+                           << QStringList{
+                                  platform::spokenCaption(captionOf(QStringLiteral("Main"), QStringLiteral("Label3"))),
+                                  QStringLiteral("Quillmoor Software")};
     QTest::newRow("dialog: nothing") << "dialog" << QStringList{};
 }
 
@@ -223,7 +233,10 @@ void tst_accessible::windowsSayWhatTheyShow()
 // tells of before that, a screen reader hears before the focus.
 class Order : public QObject {
 public:
-    Order() { connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { seen << now; }); }
+    Order()
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { seen << now; });
+    }
     QList<QObject *> seen;
 };
 

@@ -3,14 +3,14 @@
 // the one holding the centre of the window hidden just before, and the primary one when that
 // window is on no screen at all. And which frame a window is centred by under each window manager
 // of the desktops, from what each was seen to say and draw (tests/data/frames.tsv).
-#include "platform/placement/centring.h"
 #include "platform/controls/form.h"
+#include "platform/placement/centring.h"
 #include "platform/placement/framechoice.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QScreen>
 #include <QTemporaryFile>
-#include <QFile>
 #include <QtTest>
 #include <memory>
 
@@ -43,18 +43,11 @@ QPoint place(Where where)
 class tst_centring : public QObject {
     Q_OBJECT
 private slots:
-    void screens();
     void monitorOfTheWindowLeft_data();
     void monitorOfTheWindowLeft();
     void frameUnderEachManager_data();
     void frameUnderEachManager();
 };
-
-void tst_centring::screens()
-{
-    QCOMPARE(QGuiApplication::screens().size(), 2);
-    QVERIFY(primary() == QRect(0, 0, 640, 480) || primary() == QRect(640, 0, 640, 480));
-}
 
 void tst_centring::monitorOfTheWindowLeft_data()
 {
@@ -123,11 +116,10 @@ void tst_centring::frameUnderEachManager_data()
     QVERIFY(rows > 0);
 }
 
-// Two shows of a window, as the centring goes about them: asked for the frame (where it asks),
-// placed by the frame chosen before the map, then looked at once mapped, and centred again by the
-// first frame a look shows that is not the one it was placed by. Each show ends by the frame the
-// manager drew, moving the window at most once; the second goes by what the first saw and is
-// right before the map.
+// Two centrings of a window under one window manager, through the centring's own choice: asked
+// for the frame where it asks, placed by what it returns, then shown each look in turn and moved
+// by any frame it returns. Each centring ends by the frame the manager drew, moving the window at
+// most once; the second goes by what the first saw and is right before the map.
 void tst_centring::frameUnderEachManager()
 {
     QFETCH(bool, titled);
@@ -136,32 +128,29 @@ void tst_centring::frameUnderEachManager()
     QFETCH(QStringList, laterLooks);
     QFETCH(QString, drawn);
     const QMargins truth = *margins(drawn);
-    std::optional<QMargins> seenBefore;
+    platform::FrameChoice choice(titled);
     for (int show = 1; show <= 2; ++show) {
-        const QStringList &looks = show == 1 ? firstLooks : laterLooks;
-        const bool asks = platform::askForFrame(titled, seenBefore.has_value(), false);
+        const bool asks = choice.ask(false);
         QCOMPARE(asks, titled && show == 1);
-        const QMargins placedBy = platform::frameBeforeMap(seenBefore, asks ? margins(answer) : std::nullopt);
+        const QMargins placedBy = choice.placeBy(asks ? margins(answer) : std::nullopt);
         QMargins frame = placedBy;
         int moves = 0;
-        for (const QString &look : looks) {
+        for (const QString &look : show == 1 ? firstLooks : laterLooks) {
             const QStringList kv = look.split(QLatin1Char(' '));
             QCOMPARE(kv.size(), 2);
             platform::FrameLook l;
             l.managerSetsExtents = kv[0] == QLatin1String("extents");
             (l.managerSetsExtents ? l.extents : l.frameWindow) = margins(kv[1]);
-            const std::optional<QMargins> m = platform::frameOnceMapped(l);
-            if (!m)
-                continue;
-            seenBefore = *m;
-            if (*m != frame && moves == 0) {
-                frame = *m;
+            if (const std::optional<QMargins> again = choice.seen(l)) {
+                frame = *again;
                 ++moves;
             }
         }
+        QVERIFY2(moves <= 1, qPrintable(QString::number(moves)));
         QCOMPARE(frame, truth);
         if (show == 2)
             QCOMPARE(placedBy, truth);
+        choice.hidden();
     }
 }
 

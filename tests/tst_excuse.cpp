@@ -7,8 +7,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <set>
 
 using namespace testutil;
 
@@ -82,12 +84,14 @@ void tst_excuse::pickIsUniform()
 
 void tst_excuse::clockSeedsDiffer()
 {
-    QSet<unsigned long long> seeds;
+    // Reseeded a moment apart, the generator starts somewhere new each time: three draws (72
+    // bits) tell the sequences apart where a shared seed would repeat them.
+    std::set<std::array<float, 3>> starts;
     for (int i = 0; i < 1000; ++i) {
         platform::randomize();
-        seeds.insert(platform::lastSeed());
+        starts.insert({platform::rnd(), platform::rnd(), platform::rnd()});
     }
-    QCOMPARE(seeds.size(), 1000);
+    QCOMPARE(starts.size(), size_t(1000));
 }
 
 void tst_excuse::requestOrder()
@@ -96,19 +100,26 @@ void tst_excuse::requestOrder()
     fib::Main &m = s.main();
     Recorder r;
     r.watchMain(m);
+    Traces traces;
     clickAt(m.client(), m.DBPush2);
-    QStringList expected{"mnuhelp off", "Label2 hidden", "DBPush1 hidden", "DBPush2 hidden", "DBPush3 hidden", "DBPush4 hidden",
-                         "Label1 hidden"};
+    QStringList expected{"mnuhelp off",    "Label2 hidden",  "DBPush1 hidden", "DBPush2 hidden",
+                         "DBPush3 hidden", "DBPush4 hidden", "Label1 hidden"};
     for (int pass = 0; pass < 5; ++pass)
-        expected << "background A" << "Main refresh" << "background B" << "Main refresh";
-    expected << "background balloon" << "Main refresh" << "Label1 shown" << "mnuhelp on" << "Picture7 hidden" << "Label2 shown"
-             << "Command1 hidden" << "DBPush1 shown" << "DBPush2 shown" << "DBPush3 shown" << "DBPush4 shown" << "Label3 hidden";
+        expected << "Main refresh: A" << "Main refresh: B";
+    // Hiding the about controls, hidden already, changes nothing and shows nowhere.
+    expected << "Main refresh: balloon" << "Label1 shown" << "mnuhelp on" << "Label2 shown"
+             << "DBPush1 shown"
+             << "DBPush2 shown" << "DBPush3 shown" << "DBPush4 shown";
     QCOMPARE(r.steps.mid(0, r.steps.size() - 1), expected);
     const QString last = r.steps.last();
     QVERIFY(last.startsWith(QLatin1String("Label1 := ")));
     const QStringList texts = readLines(dataPath(QStringLiteral("excuses.txt")));
     QVERIFY(texts.contains(last.mid(10)));
-    QCOMPARE(m.Label1->caption(), texts.at(s.program.excuses().ExcuseIndex - 1));
+    // The excuse shown is the one at the index the request picked.
+    const QRegularExpression end(QStringLiteral("^fibwright.request: end: excuse (\\d+)$"));
+    const QStringList ends = traces.lines.filter(end);
+    QCOMPARE(ends.size(), 1);
+    QCOMPARE(m.Label1->caption(), texts.at(end.match(ends.first()).captured(1).toInt() - 1));
 }
 
 void tst_excuse::framesOnScreen()
@@ -118,9 +129,8 @@ void tst_excuse::framesOnScreen()
     // On the offscreen platform the window's backing store is the screen: grab it after each
     // forced repaint.
     QList<QImage> frames;
-    connect(&m, &platform::Form::refreshed, this, [&] {
-        frames << m.screen()->grabWindow(m.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    });
+    connect(&m, &platform::Form::refreshed, this,
+            [&] { frames << m.screen()->grabWindow(m.winId()).toImage().convertToFormat(QImage::Format_RGB32); });
     clickAt(m.client(), m.DBPush2);
     QCOMPARE(frames.size(), 11);
     const QPoint client = m.client()->mapTo(&m, QPoint(0, 0));
@@ -169,10 +179,14 @@ void tst_excuse::clickDuringRequestWaits()
     connect(&m, &platform::Form::refreshed, this, [&] {
         // A second click arrives while the first request runs.
         if (requests == 1 && running == 1)
-            QCoreApplication::postEvent(m.DBPush2, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), m.DBPush2->mapToGlobal(QPointF(5, 5)),
+            QCoreApplication::postEvent(m.DBPush2, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                                   m.DBPush2->mapToGlobal(QPointF(5, 5)),
                                                                    Qt::LeftButton, Qt::LeftButton, {}));
     });
-    connect(m.DBPush2, &QAbstractButton::clicked, this, [&] { ++requests; overlap = std::max(overlap, ++running); }, Qt::DirectConnection);
+    connect(m.DBPush2, &QAbstractButton::clicked, this, [&] {
+        ++requests;
+        overlap = std::max(overlap, ++running);
+    }, Qt::DirectConnection);
     m.DBPush2->disconnect(&s.program);
     fib::ExcuseTable table;
     connect(m.DBPush2, &QAbstractButton::clicked, &m, [&s, &table, &running] {

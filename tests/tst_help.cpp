@@ -26,13 +26,10 @@ void tst_help::helpAndReturnOrders()
     fib::Program &p = s.program;
     Recorder r;
     r.watchMain(p.main());
-    connect(&p, &fib::Program::windowCreated, &r, [&r, &p](const QString &n) {
-        r.steps << n + QStringLiteral(" created");
-        if (n == QLatin1String("frmHelp"))
-            r.watchWindow(n, &p.help());
-    });
+    r.watchWindowNamed(QStringLiteral("frmHelp"));
+    QVERIFY(!windowMade(QStringLiteral("frmHelp"))); // made at its first use
     p.main().mnuhelp->action()->trigger();
-    QCOMPARE(r.steps, (QStringList{"Main hide", "frmHelp created", "frmHelp show", "Label1 := Go Ahead, Make An Excuse!"}));
+    QCOMPARE(r.steps, (QStringList{"Main hide", "frmHelp show", "Label1 := Go Ahead, Make An Excuse!"}));
     QVERIFY(centred(&p.help()));
     QCOMPARE(r.shownAt.value("frmHelp"), p.help().frameGeometry().topLeft()); // centred before it was shown
     r.clear();
@@ -104,7 +101,8 @@ void tst_help::picturesSharedWithMain()
     // Icon and caption both lie inside the button.
     QVERIFY(h.DBPush1->rect().contains(h.DBPush1->pictureRect()));
     QVERIFY(h.DBPush1->rect().adjusted(2, 0, -2, 0).contains(h.DBPush1->captionRect()));
-    QCOMPARE(h.DBPush1->picture().toImage().convertToFormat(QImage::Format_ARGB32), loadAsset(QStringLiteral("fibwright.ico")));
+    QCOMPARE(h.DBPush1->picture().toImage().convertToFormat(QImage::Format_ARGB32),
+             loadAsset(QStringLiteral("fibwright.ico")));
     // Both bands are cut off at the right edge of the client area.
     QVERIFY(h.lblHelp->geometry().right() >= h.client()->width() - 1);
     QVERIFY(h.Label1->geometry().right() >= h.client()->width());
@@ -127,9 +125,8 @@ void tst_help::notOfferedWhenBusyOrAbout()
     fib::Main &m = s.main();
     fib::Main_handlers::DBPush3_Click(s.program);
     QVERIFY(!m.mnuhelp->isEnabled());
-    QSignalSpy created(&s.program, &fib::Program::windowCreated);
     m.mnuhelp->action()->trigger(); // a disabled action does not run its command
-    QCOMPARE(created.count(), 0);
+    QVERIFY(!windowMade(QStringLiteral("frmHelp")));
     fib::Main_handlers::Command1_Click(s.program);
     int frames = 0;
     bool offeredWhileBusy = false;

@@ -1,9 +1,9 @@
 // The windows drawn at a device pixel ratio of 2, as on a 192-DPI screen, against the same windows
 // at a ratio of 1: every picture, line and frame pixel becomes a 2 x 2 block of its own colour;
 // text is drawn anew at twice its size, on the same lines and in the same places.
-#include "main/main.h"
 #include "fixture.h"
 #include "help/frmhelp.h"
+#include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
 #include "platform/controls/dbpush.h"
@@ -211,7 +211,8 @@ void tst_hidpi::textDrawnAtTwiceItsSize()
     fib::Main &m = p.main();
     // Every label at its own caption: one line or several, left-aligned or centred, plain, bold
     // italic or the script face.
-    for (platform::Label *l : {m.Label1, m.Label2, m.Label3, p.help().lblHelp, p.help().lblReveal, p.note().lblReason}) {
+    for (platform::Label *l :
+         {m.Label1, m.Label2, m.Label3, p.help().lblHelp, p.help().lblReveal, p.note().lblReason}) {
         const QString problem = compareLines(l);
         QVERIFY2(problem.isEmpty(), qPrintable(l->objectName() + QStringLiteral(": ") + problem));
     }

@@ -123,8 +123,7 @@ void tst_keys::keysActAsTheirButtons_data()
     QTest::newRow("note: Return on Bye") << int(Where::Note) << int(Qt::Key_Return) << none << "DBPush2";
     QTest::newRow("note: Ctrl+P is Hi") << int(Where::Note) << int(Qt::Key_P) << int(Qt::ControlModifier) << "DBPush1";
     QTest::newRow("help: Escape is the return button") << int(Where::Help) << int(Qt::Key_Escape) << none << "DBPush1";
-    QTest::newRow("help: Return on the return button") << int(Where::Help) << int(Qt::Key_Return) << none
-                                                       << "DBPush1";
+    QTest::newRow("help: Return on the return button") << int(Where::Help) << int(Qt::Key_Return) << none << "DBPush1";
 }
 
 void tst_keys::keysActAsTheirButtons()
@@ -151,7 +150,8 @@ void tst_keys::keysActAsTheirButtons()
             QVERIFY(!r.steps.isEmpty());
         } else {
             QTest::keyClick(keyTarget(w), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-            QTRY_COMPARE(r.steps, byClick);
+            QCoreApplication::processEvents();
+            QCOMPARE(r.steps, byClick);
         }
         *steps = r.steps;
     }
@@ -207,24 +207,27 @@ void tst_keys::focusAfterLayoutSwitches()
     Started s;
     fib::Main &m = s.main();
     activate(m);
-    m.client()->findChild<QWidget *>(from)->setFocus(Qt::TabFocusReason);
+    QWidget *start = m.client()->findChild<QWidget *>(from);
+    QVERIFY(start);
+    start->setFocus(Qt::TabFocusReason);
     int requests = 0;
-    connect(m.Label1, &platform::Label::captionChanged, this, [&requests](const QString &c) {
-        requests += c != fib::kPromptText;
-    });
+    connect(m.Label1, &platform::Label::captionChanged, this,
+            [&requests](const QString &c) { requests += c != fib::kPromptText; });
     QStringList focusedOn;
     auto watch = connect(qApp, &QApplication::focusChanged, this, [&focusedOn](QWidget *, QWidget *now) {
         focusedOn << (now ? now->objectName() : QStringLiteral("(none)"));
     });
     for (const QString &k : keys) {
-        QTest::keyClick(QApplication::focusWidget(), k == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Escape);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused, qPrintable(QStringLiteral("no focus for %1 after %2").arg(k, focusedOn.join(u','))));
+        QTest::keyClick(focused, k == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Escape);
         QCoreApplication::processEvents();
     }
     disconnect(watch);
-    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(focusName(), focus);
     QVERIFY(QApplication::focusWidget()->isVisible());
     QCOMPARE(requests, excuses);
-    QVERIFY(!s.program.findChild<QWidget *>(QStringLiteral("frmExcuseInfo")));
+    QVERIFY(!windowMade(QStringLiteral("frmExcuseInfo"))); // no key reached Print Excuse
     // Straight to where it goes, through no control of the layout being left.
     for (const QString &f : std::as_const(focusedOn))
         QVERIFY2(f == QLatin1String("Command1") || f == QLatin1String("DBPush4"), qPrintable(focusedOn.join(u',')));

@@ -1,9 +1,9 @@
-#include "windows/centerform.h"
 #include "fixture.h"
 #include "help/frmhelp.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
 #include "recorder.h"
+#include "windows/centerform.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -62,7 +62,8 @@ void tst_main::layoutMatchesDesign_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("rect");
     for (const LayoutRow &row : layoutRows())
-        QTest::addRow("%s.%s", qPrintable(row.window), qPrintable(row.control)) << row.window << row.control << row.rect;
+        QTest::addRow("%s.%s", qPrintable(row.window), qPrintable(row.control))
+            << row.window << row.control << row.rect;
 }
 
 void tst_main::layoutMatchesDesign()
@@ -118,8 +119,8 @@ void tst_main::clientSizes_data()
         if (line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList f = line.split(QLatin1Char('\t'));
-        QTest::addRow("%s", qPrintable(f[0])) << f[0] << QSize(f[3].toInt(), f[4].toInt())
-                                              << f[5].startsWith(QLatin1String("title bar"));
+        QTest::addRow("%s", qPrintable(f[0]))
+            << f[0] << QSize(f[3].toInt(), f[4].toInt()) << f[5].startsWith(QLatin1String("title bar"));
     }
 }
 
@@ -155,24 +156,28 @@ void tst_main::startUp()
     QVERIFY(m.mnuhelp->isEnabled());
     QMenuBar *bar = m.menuBar();
     const QRect item = bar->actionGeometry(m.mnuhelp->action());
-    QVERIFY2(item.right() >= bar->width() - 12, qPrintable(QStringLiteral("Help item ends at %1 of %2").arg(item.right()).arg(bar->width())));
+    QVERIFY2(item.right() >= bar->width() - 12,
+             qPrintable(QStringLiteral("Help item ends at %1 of %2").arg(item.right()).arg(bar->width())));
     QCOMPARE(m.client()->size(), QSize(242, 282));
     // The bar's height follows from the caption font's design, whatever the rasteriser rounds.
     QCOMPARE(bar->height(), 18);
-    for (QWidget *w : {static_cast<QWidget *>(m.DBPush1), static_cast<QWidget *>(m.DBPush2), static_cast<QWidget *>(m.DBPush3),
-                       static_cast<QWidget *>(m.DBPush4), static_cast<QWidget *>(m.Label1), static_cast<QWidget *>(m.Label2)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m.DBPush1), static_cast<QWidget *>(m.DBPush2), static_cast<QWidget *>(m.DBPush3),
+          static_cast<QWidget *>(m.DBPush4), static_cast<QWidget *>(m.Label1), static_cast<QWidget *>(m.Label2)})
         QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
-    for (QWidget *w : {static_cast<QWidget *>(m.Picture1), static_cast<QWidget *>(m.Picture2), static_cast<QWidget *>(m.Picture3),
-                       static_cast<QWidget *>(m.DBTTip1), static_cast<QWidget *>(m.Command1), static_cast<QWidget *>(m.Picture7),
-                       static_cast<QWidget *>(m.Label3)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m.Picture1), static_cast<QWidget *>(m.Picture2), static_cast<QWidget *>(m.Picture3),
+          static_cast<QWidget *>(m.DBTTip1), static_cast<QWidget *>(m.Command1), static_cast<QWidget *>(m.Picture7),
+          static_cast<QWidget *>(m.Label3)})
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
 }
 
 void tst_main::labelsLieBeneathControls()
 {
     Started s;
-    for (auto *form : {static_cast<platform::Form *>(&s.main()), static_cast<platform::Form *>(&s.program.help()),
-                       static_cast<platform::Form *>(&s.program.excuseInfo()), static_cast<platform::Form *>(&s.program.note())}) {
+    for (auto *form :
+         {static_cast<platform::Form *>(&s.main()), static_cast<platform::Form *>(&s.program.help()),
+          static_cast<platform::Form *>(&s.program.excuseInfo()), static_cast<platform::Form *>(&s.program.note())}) {
         bool seenControl = false;
         for (QObject *o : form->client()->children()) {
             if (!o->isWidgetType())
@@ -247,7 +252,8 @@ void tst_main::everyExcuseFitsTheBalloon()
     for (qsizetype i = 0; i < excuses.size(); ++i) {
         l->setCaption(excuses[i]);
         const QStringList lines = l->lines();
-        QVERIFY2(lines.size() * fm.height() <= l->height(), qPrintable(QStringLiteral("excuse %1 needs %2 lines").arg(i + 1).arg(lines.size())));
+        QVERIFY2(lines.size() * fm.height() <= l->height(),
+                 qPrintable(QStringLiteral("excuse %1 needs %2 lines").arg(i + 1).arg(lines.size())));
         for (const QString &line : lines)
             QVERIFY(fm.horizontalAdvance(line.trimmed()) <= l->width());
         QCOMPARE(lines.join(QLatin1Char(' ')), l->caption());
@@ -267,7 +273,8 @@ void tst_main::thanksLabelPutsEachPartOnALine()
     QVERIFY(lines[2].startsWith(QString(20, QLatin1Char(' '))));
     const QFontMetrics fm(s.main().Label3->font());
     for (const QString &line : lines)
-        QVERIFY(fm.horizontalAdvance(line.trimmed()) + fm.horizontalAdvance(line.left(line.indexOf(line.trimmed()))) <= 241);
+        QVERIFY(fm.horizontalAdvance(line.trimmed()) + fm.horizontalAdvance(line.left(line.indexOf(line.trimmed()))) <=
+                241);
 }
 
 void tst_main::tooltips_data()
@@ -315,17 +322,18 @@ void tst_main::aboutAndOkOrders()
     Recorder r;
     r.watchMain(m);
     clickAt(m.client(), m.DBPush3);
-    QCOMPARE(r.steps, (QStringList{"mnuhelp off", "DBPush1 hidden", "DBPush2 hidden", "DBPush3 hidden", "DBPush4 hidden",
-                                   "Picture7 shown", "Label2 hidden", "Command1 shown", "Label3 shown"}));
+    QCOMPARE(r.steps,
+             (QStringList{"mnuhelp off", "DBPush1 hidden", "DBPush2 hidden", "DBPush3 hidden", "DBPush4 hidden",
+                          "Picture7 shown", "Label2 hidden", "Command1 shown", "Label3 shown"}));
     QVERIFY(m.Label1->isVisible());
     QCOMPARE(m.Label1->caption(), QStringLiteral("As no one has felt well lately."));
     // Nothing of the balloon text shows through the splash.
     QVERIFY(m.Picture7->geometry().contains(m.Label1->geometry()));
     r.clear();
     clickAt(m.client(), m.Command1);
-    QCOMPARE(r.steps, (QStringList{"Label1 := Go Ahead, Make An Excuse!", "Picture7 hidden", "Command1 hidden", "DBPush1 shown",
-                                   "DBPush2 shown", "DBPush3 shown", "DBPush4 shown", "Label2 shown", "Label1 shown", "mnuhelp on",
-                                   "Label3 hidden"}));
+    QCOMPARE(r.steps, (QStringList{"Label1 := Go Ahead, Make An Excuse!", "Picture7 hidden", "Command1 hidden",
+                                   "DBPush1 shown", "DBPush2 shown", "DBPush3 shown", "DBPush4 shown", "Label2 shown",
+                                   "mnuhelp on", "Label3 hidden"}));
     QCOMPARE(m.picture().cacheKey(), m.Picture1->picture().cacheKey());
 }
 
@@ -370,17 +378,29 @@ void tst_main::commandsByState()
     Recorder r;
     r.watchMain(m);
     switch (Command(command)) {
-    case Command::Exit: clickAt(m.client(), m.DBPush1); break;
-    case Command::MakeExcuses: clickAt(m.client(), m.DBPush2); break;
-    case Command::PrintExcuse: clickAt(m.client(), m.DBPush4); break;
-    case Command::AboutMe: clickAt(m.client(), m.DBPush3); break;
-    case Command::Ok: clickAt(m.client(), m.Command1); break;
+    case Command::Exit:
+        clickAt(m.client(), m.DBPush1);
+        break;
+    case Command::MakeExcuses:
+        clickAt(m.client(), m.DBPush2);
+        break;
+    case Command::PrintExcuse:
+        clickAt(m.client(), m.DBPush4);
+        break;
+    case Command::AboutMe:
+        clickAt(m.client(), m.DBPush3);
+        break;
+    case Command::Ok:
+        clickAt(m.client(), m.Command1);
+        break;
     case Command::HelpMenu: {
         QMenuBar *bar = m.menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m.mnuhelp->action()).center());
         break;
     }
-    case Command::AltH: QTest::keyClick(&m, Qt::Key_H, Qt::AltModifier); break;
+    case Command::AltH:
+        QTest::keyClick(&m, Qt::Key_H, Qt::AltModifier);
+        break;
     }
     QCoreApplication::processEvents();
     if (first.isEmpty()) {
@@ -435,7 +455,8 @@ void tst_main::accessibleNamesAndTabOrder()
     const struct {
         QWidget *w;
         const char *name;
-    } named[] = {{m.DBPush1, "Exit"}, {m.DBPush2, "Make Excuses"}, {m.DBPush4, "Print Excuse"}, {m.DBPush3, "About Me"}};
+    } named[] = {
+        {m.DBPush1, "Exit"}, {m.DBPush2, "Make Excuses"}, {m.DBPush4, "Print Excuse"}, {m.DBPush3, "About Me"}};
     for (const auto &n : named) {
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(n.w);
         QVERIFY(a);

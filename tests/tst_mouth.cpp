@@ -75,7 +75,7 @@ void tst_mouth::cues_data()
     QTest::newRow("silence") << "q500" << "S@0";
     QTest::newRow("one word") << "q100 | t200 q100" << "S@0 A@100 S@300";
     QTest::newRow("two words, the pictures take turns") << "q100 | t200 q100 | t200 q100"
-                                                          << "S@0 A@100 S@300 B@400 S@600";
+                                                        << "S@0 A@100 S@300 B@400 S@600";
     QTest::newRow("a catch of breath is no pause") << "q100 t100 q20 t100 q100" << "S@0 A@100 S@320";
     QTest::newRow("a word starting without a pause") << "| t200 | t200" << "A@0 B@200 S@400";
     QTest::newRow("a word start at the very edge of the sound") << "q100 t200 | q100" << "S@0 A@100 S@300";
@@ -95,7 +95,8 @@ void tst_mouth::cues()
 
 void tst_mouth::cueInForce()
 {
-    const std::vector<Cue> cues = platform::speech::mouthCues(utterance(QStringLiteral("q100 | t200 q100 | t200 q100")));
+    const std::vector<Cue> cues =
+        platform::speech::mouthCues(utterance(QStringLiteral("q100 | t200 q100 | t200 q100")));
     const auto at = [&](int ms) { return platform::speech::mouthAt(cues, std::int64_t(kRate) * ms / 1000); };
     QCOMPARE(at(0), Mouth::Shut);
     QCOMPARE(at(150), Mouth::A);

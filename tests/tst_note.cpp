@@ -56,13 +56,10 @@ void tst_note::printExcuseOrder()
     fib::Program &p = s.program;
     Recorder r;
     r.watchWindow(QStringLiteral("Main"), &p.main());
-    connect(&p, &fib::Program::windowCreated, &r, [&r, &p](const QString &n) {
-        r.steps << n + QStringLiteral(" created");
-        if (n == QLatin1String("frmExcuseInfo"))
-            r.watchWindow(n, &p.excuseInfo());
-    });
+    r.watchWindowNamed(QStringLiteral("frmExcuseInfo"));
+    QVERIFY(!windowMade(QStringLiteral("frmExcuseInfo"))); // made at its first use
     clickAt(p.main().client(), p.main().DBPush4);
-    QCOMPARE(r.steps, (QStringList{"Main hide", "frmExcuseInfo created", "frmExcuseInfo show"}));
+    QCOMPARE(r.steps, (QStringList{"Main hide", "frmExcuseInfo show"}));
     QVERIFY(centred(&p.excuseInfo()));
     QCOMPARE(r.shownAt.value("frmExcuseInfo"), p.excuseInfo().frameGeometry().topLeft());
     // Centred again at every use, even after the user moved it.
@@ -128,22 +125,23 @@ void tst_note::yesOrder()
     fill(p.excuseInfo(), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("cy"));
     Recorder r;
     r.watchWindow(QStringLiteral("frmExcuseInfo"), &p.excuseInfo());
-    connect(p.excuseInfo().txtDesk, &QLineEdit::textChanged, &r, [&r](const QString &t) { r.steps << QStringLiteral("txtDesk := ") + t; });
-    connect(&p, &fib::Program::windowCreated, &r, [&r, &p](const QString &n) {
-        r.steps << n + QStringLiteral(" created");
-        fib::excuseme &note = p.note();
-        r.watchWindow(n, &note);
+    connect(p.excuseInfo().txtDesk, &QLineEdit::textChanged, &r,
+            [&r](const QString &t) { r.steps << QStringLiteral("txtDesk := ") + t; });
+    QVERIFY(!windowMade(QStringLiteral("excuseme")));
+    r.watchWindowNamed(QStringLiteral("excuseme"), [&r](QWidget *w) {
+        auto &note = *static_cast<fib::excuseme *>(w);
         r.watchLabel(QStringLiteral("lblTo"), note.lblTo);
         r.watchLabel(QStringLiteral("lblFrom"), note.lblFrom);
         r.watchLabel(QStringLiteral("lblDeskOf"), note.lblDeskOf);
         r.watchLabel(QStringLiteral("lblReason"), note.lblReason);
         r.watchLabel(QStringLiteral("lblSincerely"), note.lblSincerely);
-        QObject::connect(&note, &platform::Form::refreshed, &r, [&r] { r.steps << QStringLiteral("excuseme refresh"); });
+        QObject::connect(&note, &platform::Form::refreshed, &r,
+                         [&r] { r.steps << QStringLiteral("excuseme refresh"); });
     });
     fib::frmExcuseInfo_handlers::DBPush1_Click(p);
-    QCOMPARE(r.steps, (QStringList{"frmExcuseInfo hide", "excuseme created", "excuseme show", "lblTo := Bob,", "lblFrom := Ann,",
-                                   "txtDesk := CY", "lblDeskOf := CY", "lblReason := `Go Ahead, Make An Excuse!!'", "txtDesk := cy",
-                                   "lblSincerely := cy", "excuseme refresh"}));
+    QCOMPARE(r.steps, (QStringList{"frmExcuseInfo hide", "excuseme show", "lblTo := Bob,", "lblFrom := Ann,",
+                                   "txtDesk := CY", "lblDeskOf := CY", "lblReason := `Go Ahead, Make An Excuse!!'",
+                                   "txtDesk := cy", "lblSincerely := cy", "excuseme refresh"}));
     QCOMPARE(r.shownAt.value("excuseme"), p.note().frameGeometry().topLeft());
 }
 
@@ -188,7 +186,8 @@ void tst_note::firstFrameShowsTheNewNote()
     fill(p.excuseInfo(), QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("cy"));
     QStringList painted;
     bool hooked = false;
-    connect(&p, &fib::Program::windowCreated, this, [&](const QString &) {
+    Recorder r;
+    r.watchWindowNamed(QStringLiteral("excuseme"), [&](QWidget *) {
         struct Spy : QObject {
             QStringList *out;
             fib::excuseme *n;
@@ -271,8 +270,10 @@ void tst_note::fieldsAreSafe_data()
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
     QTest::newRow("21 letters") << QString(21, QLatin1Char('a')) << QString(20, QLatin1Char('a'));
-    QTest::newRow("emoji at the limit") << QString(19, QLatin1Char('a')) + QStringLiteral("😀") << QString(19, QLatin1Char('a'));
-    QTest::newRow("combining mark at the limit") << QString(19, QLatin1Char('a')) + QStringLiteral("e\u0301") << QString(19, QLatin1Char('a'));
+    QTest::newRow("emoji at the limit") << QString(19, QLatin1Char('a')) + QStringLiteral("😀")
+                                        << QString(19, QLatin1Char('a'));
+    QTest::newRow("combining mark at the limit")
+        << QString(19, QLatin1Char('a')) + QStringLiteral("e\u0301") << QString(19, QLatin1Char('a'));
     QTest::newRow("control characters") << QStringLiteral("a\tb\u0007c\nd") << QStringLiteral("abcd");
     QTest::newRow("right to left") << QStringLiteral("שלום עולם") << QStringLiteral("שלום עולם");
 }
@@ -327,19 +328,25 @@ void tst_note::dialogFocusAndTabOrder()
     d.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(QApplication::focusWidget(), d.txtWhoFrom);
-    QStringList order{QApplication::focusWidget()->objectName()};
+    QStringList order{focusName()};
     for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        order << QApplication::focusWidget()->objectName();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(focused, qPrintable(QStringLiteral("no focus after ") + order.join(u',')));
+        QTest::keyClick(focused, Qt::Key_Tab);
+        order << focusName();
     }
     QCOMPARE(order, (QStringList{"txtWhoFrom", "txtTo", "txtDesk", "DBPush1", "DBPush2"}));
     // A screen reader names each field by its question, and each button by its caption.
     const struct {
         QWidget *w;
         const char *name;
-    } named[] = {{d.txtWhoFrom, "This Note Excuses:"}, {d.txtTo, "This Excuse Is Being Sent To:"},
-                 {d.txtDesk, "This Excuse Is From The Desk Of:"}, {d.DBPush1, "Yes, I Want This Excuse"},
-                 {d.DBPush2, "No, Don't Give This Excuse"}, {p.note().DBPush1, "Hi"}, {p.note().DBPush2, "Bye"}};
+    } named[] = {{d.txtWhoFrom, "This Note Excuses:"},
+                 {d.txtTo, "This Excuse Is Being Sent To:"},
+                 {d.txtDesk, "This Excuse Is From The Desk Of:"},
+                 {d.DBPush1, "Yes, I Want This Excuse"},
+                 {d.DBPush2, "No, Don't Give This Excuse"},
+                 {p.note().DBPush1, "Hi"},
+                 {p.note().DBPush2, "Bye"}};
     for (const auto &n : named)
         QCOMPARE(QAccessible::queryAccessibleInterface(n.w)->text(QAccessible::Name), QString::fromUtf8(n.name));
 }
@@ -399,7 +406,8 @@ void tst_note::savedNotesPaper_data()
     QTest::newRow("PAPERCONF with comments")
         << none << QByteArray("# the office's paper\n\n   executive  # for the boss\nletter\n") << QSizeF(522, 756);
     QTest::newRow("a name not known: A4") << QByteArray("napkin") << none << QSizeF(595, 842);
-    QTest::newRow("PAPERCONF holds only comments: A4 or /etc/papersize") << none << QByteArray("# nothing\n") << QSizeF();
+    QTest::newRow("PAPERCONF holds only comments: A4 or /etc/papersize")
+        << none << QByteArray("# nothing\n") << QSizeF();
     // The print system's media names, as a queue's options give them.
     QTest::newRow("media name na_letter") << QByteArray("na_letter_8.5x11in") << none << QSizeF(612, 792);
     QTest::newRow("media name iso_a5") << QByteArray("iso_a5_148x210mm") << none << QSizeF(420, 595);
@@ -409,8 +417,8 @@ void tst_note::savedNotesPaper_data()
     QTest::newRow("PAPERCONF a device without end: as without it") << none << QByteArray("@/dev/zero") << QSizeF();
     QTest::newRow("PAPERCONF a FIFO: as without it") << none << QByteArray("@fifo") << QSizeF();
     QTest::newRow("PAPERCONF a folder: as without it") << none << QByteArray("@folder") << QSizeF();
-    QTest::newRow("PAPERCONF a long file, its first line") << none << QByteArray("legal\n") + QByteArray(1 << 20, 'x')
-                                                           << QSizeF(612, 1008);
+    QTest::newRow("PAPERCONF a long file, its first line")
+        << none << QByteArray("legal\n") + QByteArray(1 << 20, 'x') << QSizeF(612, 1008);
 }
 
 // The paper a saved note is written on: the system's default as libpaper reads it, else A4.
@@ -497,8 +505,10 @@ void tst_note::savedNoteReadsAsWritten()
     fib::excuseme &n = p.note();
     const QImage shown = n.grabClient().convertToFormat(QImage::Format_RGB32);
     QTemporaryDir dir;
-    const QString withWords = dir.filePath(QStringLiteral("note.pdf")), without = dir.filePath(QStringLiteral("bare.pdf"));
-    QVERIFY(platform::savePagePdf(n.renderClient(), {.path = withWords, .title = fib::kNotePdfTitle}, n.pageWords()).ok());
+    const QString withWords = dir.filePath(QStringLiteral("note.pdf")),
+                  without = dir.filePath(QStringLiteral("bare.pdf"));
+    QVERIFY(
+        platform::savePagePdf(n.renderClient(), {.path = withWords, .title = fib::kNotePdfTitle}, n.pageWords()).ok());
     QVERIFY(platform::savePagePdf(n.renderClient(), {.path = without, .title = fib::kNotePdfTitle}).ok());
 
     const auto output = [](const QString &program, const QStringList &args) {
@@ -506,8 +516,8 @@ void tst_note::savedNoteReadsAsWritten()
         run.start(program, args);
         return run.waitForFinished(30000) && run.exitCode() == 0 ? run.readAllStandardOutput() : QByteArray();
     };
-    QCOMPARE(QString::fromUtf8(output(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), withWords,
-                                                                     QStringLiteral("-")}))
+    QCOMPARE(QString::fromUtf8(output(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                                    withWords, QStringLiteral("-")}))
                  .simplified(),
              words);
 
@@ -518,8 +528,10 @@ void tst_note::savedNoteReadsAsWritten()
     for (const LayoutRow &row : layoutRows())
         if (row.window == QLatin1String("excuseme") && row.kind == QLatin1String("label"))
             places.append(QRectF(row.rect));
-    const QString boxes = QString::fromUtf8(output(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), withWords, QStringLiteral("-")}));
-    const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)<"));
+    const QString boxes = QString::fromUtf8(
+        output(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), withWords, QStringLiteral("-")}));
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)<"));
     const double leftPt = (595.276 - 374 * 72.0 / 64) / 2, topPt = 72; // the note's corner, in points
     int found = 0;
     for (const QRegularExpressionMatch &m : word.globalMatch(boxes)) {
@@ -527,7 +539,8 @@ void tst_note::savedNoteReadsAsWritten()
                              (m.captured(2).toDouble() + m.captured(4).toDouble()) / 2 - topPt);
         const QPointF inNote = centre * (64.0 / 72);
         QVERIFY2(std::any_of(places.cbegin(), places.cend(), [&](const QRectF &r) { return r.contains(inNote); }),
-                 qPrintable(QStringLiteral("\"%1\" at %2,%3 of the note").arg(m.captured(5)).arg(inNote.x()).arg(inNote.y())));
+                 qPrintable(
+                     QStringLiteral("\"%1\" at %2,%3 of the note").arg(m.captured(5)).arg(inNote.x()).arg(inNote.y())));
         ++found;
     }
     QCOMPARE(found, int(words.split(QLatin1Char(' ')).size()));
@@ -568,7 +581,8 @@ void tst_note::messageLooksAlikeOnEveryRelease()
     QCOMPARE(QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name), words);
     auto *icon = box.findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
     QVERIFY(icon);
-    QCOMPARE(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32), testutil::loadAsset(QStringLiteral("warning.bmp")));
+    QCOMPARE(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+             testutil::loadAsset(QStringLiteral("warning.bmp")));
 }
 
 QTEST_MAIN(tst_note)

@@ -2,8 +2,8 @@
 #include "platform/controls/label.h"
 #include "platform/controls/linebreak.h"
 #include "platform/controls/textbox.h"
-#include "platform/core/twips.h"
 #include "platform/core/colours.h"
+#include "platform/core/twips.h"
 #include "platform/start/scaling.h"
 
 #include <QApplication>
@@ -72,19 +72,21 @@ void tst_platform::breakLines_data()
     QTest::newRow("fits") << "As, Uh...........Ooops!" << 400 << QStringList{"As, Uh...........Ooops!"};
     QTest::newRow("single blank taken by the break") << "aaa bbb" << 30 << QStringList{"aaa", "bbb"};
     QTest::newRow("rest of a blank run starts the next line") << "aaa    bbb" << 45 << QStringList{"aaa", "   bbb"};
-    QTest::newRow("carried blanks dropped when they cannot fit") << "aaa          bbbbbb" << 45 << QStringList{"aaa", "bbbbbb"};
+    QTest::newRow("carried blanks dropped when they cannot fit")
+        << "aaa          bbbbbb" << 45 << QStringList{"aaa", "bbbbbb"};
     QTest::newRow("leading blanks indent the first line") << "   bbb ccc" << 45 << QStringList{"   bbb", "ccc"};
     QTest::newRow("leading blanks dropped when they cannot fit") << "    bbbbbb" << 45 << QStringList{"bbbbbb"};
-    QTest::newRow("word wider than a line broken between letters") << "abcdefghij" << 30 << QStringList{"abcd", "efgh", "ij"};
+    QTest::newRow("word wider than a line broken between letters")
+        << "abcdefghij" << 30 << QStringList{"abcd", "efgh", "ij"};
     QTest::newRow("empty") << "" << 30 << QStringList{""};
-    QTest::newRow("long word cut into the longest pieces that fit") << "abcdefghijklmnopqrst" << 50
-                                                                   << QStringList{"abcdefg", "hijklmn", "opqrst"};
+    QTest::newRow("long word cut into the longest pieces that fit")
+        << "abcdefghijklmnopqrst" << 50 << QStringList{"abcdefg", "hijklmn", "opqrst"};
     QTest::newRow("one character a line") << "abc" << 7 << QStringList{"a", "b", "c"};
     QTest::newRow("a character wider than the line still gets one") << "abc" << 3 << QStringList{"a", "b", "c"};
-    QTest::newRow("never inside a character") << "e\u0301e\u0301e\u0301" << 14
-                                              << QStringList{"e\u0301e\u0301", "e\u0301"};
-    QTest::newRow("a word after the last piece of a broken one") << "abcdefghij k" << 30
-                                                                << QStringList{"abcd", "efgh", "ij k"};
+    QTest::newRow("never inside a character")
+        << "e\u0301e\u0301e\u0301" << 14 << QStringList{"e\u0301e\u0301", "e\u0301"};
+    QTest::newRow("a word after the last piece of a broken one")
+        << "abcdefghij k" << 30 << QStringList{"abcd", "efgh", "ij k"};
 }
 
 void tst_platform::breakLines()
@@ -261,7 +263,8 @@ void tst_platform::pasteInsertsWhatFits_data()
     QTest::newRow("in the middle, partly") << "abcdefghij" << 5 << "0123456789XYZ" << "abcde0123456789fghij";
     QTest::newRow("at the end, wholly") << "Mr." << 3 << " Smith" << "Mr. Smith";
     QTest::newRow("into a full box, nothing") << "abcdefghijklmnopqrst" << 4 << "XYZ" << "abcdefghijklmnopqrst";
-    QTest::newRow("an emoji that does not fit whole is left out") << "abcdefghijklmnopqrs" << 19 << "\U0001F600" << "abcdefghijklmnopqrs";
+    QTest::newRow("an emoji that does not fit whole is left out")
+        << "abcdefghijklmnopqrs" << 19 << "\U0001F600" << "abcdefghijklmnopqrs";
     QTest::newRow("control characters dropped") << "ab" << 2 << "c\td\ne" << "abcde";
 }
 

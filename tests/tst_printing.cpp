@@ -40,7 +40,8 @@ QImage page()
 // Sets a variable for the life of the guard (the helper inherits the program's environment).
 class Variable {
 public:
-    Variable(const char *name, const QByteArray &value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
+    Variable(const char *name, const QByteArray &value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
     {
         qputenv(name, value);
     }
@@ -100,19 +101,22 @@ void tst_printing::readsTheReportStrictly_data()
     QTest::addColumn<bool>("trusted");
     QTest::addColumn<int>("job"); // for a print done; -1 for one that failed or ran late
     const QByteArray start = "fibwright-print 1\nserver /run/cups/cups.sock\nstage connecting\nstage answer\n";
-    QTest::newRow("a print done") << start + "paper name iso_a4_210x297mm\nwant page\nstage page\ndone 42 NotePDF\n" << true << 42;
+    QTest::newRow("a print done") << start + "paper name iso_a4_210x297mm\nwant page\nstage page\ndone 42 NotePDF\n"
+                                  << true << 42;
     QTest::newRow("a print refused") << start + "failed The printer NotePDF refused the page.\n" << true << -1;
     QTest::newRow("late at the settings") << QByteArray("fibwright-print 1\nlate\n") << true << -1;
     QTest::newRow("another protocol") << QByteArray("fibwright-print 2\nlate\n") << false << 0;
     QTest::newRow("no protocol") << QByteArray("server x\nlate\n") << false << 0;
     QTest::newRow("a stage again") << start + "stage answer\nlate\n" << false << 0;
-    QTest::newRow("a stage before the server") << QByteArray("fibwright-print 1\nstage connecting\nlate\n") << false << 0;
+    QTest::newRow("a stage before the server")
+        << QByteArray("fibwright-print 1\nstage connecting\nlate\n") << false << 0;
     QTest::newRow("done before the page") << start + "done 42 NotePDF\n" << false << 0;
     QTest::newRow("a job numbered 0") << start + "want page\nstage page\ndone 0 NotePDF\n" << false << 0;
     // A server numbers its jobs as it likes, up to IPP's largest integer.
-    QTest::newRow("a job numbered 2147483647")
-        << start + "want page\nstage page\ndone 2147483647 NotePDF\n" << true << 2147483647;
-    QTest::newRow("a job numbered 2147483648") << start + "want page\nstage page\ndone 2147483648 NotePDF\n" << false << 0;
+    QTest::newRow("a job numbered 2147483647") << start + "want page\nstage page\ndone 2147483647 NotePDF\n"
+                                               << true << 2147483647;
+    QTest::newRow("a job numbered 2147483648") << start + "want page\nstage page\ndone 2147483648 NotePDF\n"
+                                               << false << 0;
     QTest::newRow("a job numbered 042") << start + "want page\nstage page\ndone 042 NotePDF\n" << false << 0;
     QTest::newRow("a line after the end") << start + "late\nstage page\n" << false << 0;
     QTest::newRow("an unfinished last line") << start + "failed The printer" << false << 0;
@@ -187,10 +191,11 @@ void tst_printing::saysWhatWentWrong_data()
         << "The print server (127.0.0.1:%1) sent the request on to another address (HTTP 301), "
            "ipp://elsewhere:631/printers/Fake, which this program does not follow."
         << QList<quint16>{fake::kGetDefault};
-    QTest::newRow("moved for now") << fake::Options{.httpStatus = 307} << QByteArray()
-                                   << "The print server (127.0.0.1:%1) sent the request on to another address (HTTP 307), "
-                                      "which this program does not follow."
-                                   << QList<quint16>{fake::kGetDefault};
+    QTest::newRow("moved for now")
+        << fake::Options{.httpStatus = 307} << QByteArray()
+        << "The print server (127.0.0.1:%1) sent the request on to another address (HTTP 307), "
+           "which this program does not follow."
+        << QList<quint16>{fake::kGetDefault};
     QTest::newRow("encryption asked for")
         << fake::Options{.httpStatus = 426} << QByteArray()
         << "The print server (127.0.0.1:%1) asks for an encrypted connection (HTTP 426). Set the print system's "
@@ -199,18 +204,20 @@ void tst_printing::saysWhatWentWrong_data()
     // 30,000 characters of the server's words: the sentence keeps 200 of them.
     QTest::newRow("a refusal at great length")
         << fake::Options{.refusal = QByteArray(30000, 'x')} << QByteArray()
-        << QStringLiteral("The printer Fake refused the page: %2\u2026.").arg(QString(200, QLatin1Char('x'))) << upToCreate;
+        << QStringLiteral("The printer Fake refused the page: %2\u2026.").arg(QString(200, QLatin1Char('x')))
+        << upToCreate;
     QTest::newRow("words that are no markup")
         << fake::Options{.refusal = "<b>out</b> of paper\r\n"} << QByteArray()
         << "The printer Fake refused the page: <b>out</b> of paper." << upToCreate;
     // libcups recurses once for each level: the helper dies of it, the program does not.
     QTest::newRow("collections 8,000 deep")
         << fake::Options{.nestedCollections = 8000} << QByteArray()
-        << "The print server (127.0.0.1:%1) gave an answer that could not be understood." << QList<quint16>{fake::kGetDefault};
+        << "The print server (127.0.0.1:%1) gave an answer that could not be understood."
+        << QList<quint16>{fake::kGetDefault};
     // A queue whose address does not fit is refused by the name's source, and nothing is asked.
-    QTest::newRow("a queue name too long") << fake::Options{} << QByteArray(1100, 'q')
-                                           << "The printer name given by LPDEST is too long to be a printer's name."
-                                           << QList<quint16>{};
+    QTest::newRow("a queue name too long")
+        << fake::Options{} << QByteArray(1100, 'q')
+        << "The printer name given by LPDEST is too long to be a printer's name." << QList<quint16>{};
     QTest::newRow("a queue name of 200 accented letters")
         << fake::Options{} << QString(200, QChar(0xe9)).toUtf8()
         << "The printer name given by LPDEST is too long to be a printer's name." << QList<quint16>{};
@@ -239,7 +246,8 @@ void tst_printing::saysWhatWentWrong()
     t.start();
     const platform::PrintResult out = platform::printPage(page(), QStringLiteral("Fibwright note"));
     qInfo("%lld ms: %s", t.elapsed(), qPrintable(out.problem));
-    QCOMPARE(out.problem, said.contains(QLatin1String("%1")) ? said.arg(server.address().section(QLatin1Char(':'), 1)) : said);
+    QCOMPARE(out.problem,
+             said.contains(QLatin1String("%1")) ? said.arg(server.address().section(QLatin1Char(':'), 1)) : said);
     QCOMPARE(out.jobId, 0);
     QVERIFY(t.elapsed() < kDeadlineMs);
     QList<quint16> wanted = asked;
@@ -253,13 +261,16 @@ void tst_printing::endsAtTheDeadline_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("said");
-    QTest::newRow("a server that never answers") << "silent" << "The print server (127.0.0.1:%1) did not answer in time (within 5 seconds).";
+    QTest::newRow("a server that never answers")
+        << "silent" << "The print server (127.0.0.1:%1) did not answer in time (within 5 seconds).";
     // libcups opens the file with a blocking open(): the helper hangs before it knows the server.
     // The TLS upgrade waits in a poll of its own, out of the helper's reach.
     QTest::newRow("encryption required, a server that never answers")
         << "encrypted" << "The print server (127.0.0.1:%1) could not be reached in time (within 5 seconds).";
-    QTest::newRow("client.conf a FIFO") << "fifo" << "The print system's settings could not be read in time (within 5 seconds).";
-    QTest::newRow("client.conf /dev/zero") << "zero" << "The print system's settings could not be read in time (within 5 seconds).";
+    QTest::newRow("client.conf a FIFO") << "fifo"
+                                        << "The print system's settings could not be read in time (within 5 seconds).";
+    QTest::newRow("client.conf /dev/zero")
+        << "zero" << "The print system's settings could not be read in time (within 5 seconds).";
 }
 
 // Whatever holds the helper, Hi's message comes at the deadline, not after.
@@ -289,7 +300,8 @@ void tst_printing::endsAtTheDeadline()
     const platform::PrintResult out = platform::printPage(page(), QStringLiteral("Fibwright note"));
     const qint64 took = t.elapsed();
     qInfo("%lld ms, %d ticks of the event loop: %s", took, ticks, qPrintable(out.problem));
-    QCOMPARE(out.problem, said.contains(QLatin1String("%1")) ? said.arg(server.address().section(QLatin1Char(':'), 1)) : said);
+    QCOMPARE(out.problem,
+             said.contains(QLatin1String("%1")) ? said.arg(server.address().section(QLatin1Char(':'), 1)) : said);
     QVERIFY2(took >= kDeadlineMs - 400 && took <= kDeadlineMs + kLateByMs, qPrintable(QString::number(took)));
     // The program went on handling its events all along (its windows repainted).
     QVERIFY2(ticks >= 40, qPrintable(QString::number(ticks)));
@@ -302,8 +314,8 @@ void tst_printing::cancelsAJobWithoutItsPage()
     QVERIFY(server.listening());
     const Variable cups("CUPS_SERVER", server.address().toLatin1());
     const platform::PrintResult out = platform::printPage(page(), QStringLiteral("Fibwright note"));
-    QCOMPARE(out.problem,
-             QStringLiteral("The print server (%1) did not take the page in time (within 5 seconds).").arg(server.address()));
+    QCOMPARE(out.problem, QStringLiteral("The print server (%1) did not take the page in time (within 5 seconds).")
+                              .arg(server.address()));
     QCOMPARE(server.operations(),
              (QList<quint16>{fake::kGetDefault, fake::kCreateJob, fake::kSendDocument, fake::kCancelJob}));
 }
@@ -323,7 +335,8 @@ void tst_printing::hiPrintsOnceAndGoesBack()
     QVERIFY(QTest::qWaitForWindowExposed(&p.note()));
 
     QStringList steps;
-    connect(p.main().Label1, &platform::Label::captionChanged, this, [&](const QString &c) { steps << QStringLiteral("Label1 := ") + c; });
+    connect(p.main().Label1, &platform::Label::captionChanged, this,
+            [&](const QString &c) { steps << QStringLiteral("Label1 := ") + c; });
     bool clickedWhilePrinting = false;
     QTimer::singleShot(0, this, [&] {
         clickedWhilePrinting = QGuiApplication::overrideCursor() != nullptr;
@@ -333,7 +346,8 @@ void tst_printing::hiPrintsOnceAndGoesBack()
     p.note().DBPush1->click();
     QVERIFY(clickedWhilePrinting);
     QVERIFY(p.note().lastPrint() && p.note().lastPrint()->ok());
-    QCOMPARE(steps, (QStringList{QStringLiteral("printing, the note shown"), QStringLiteral("Label1 := ") + fib::kPromptText}));
+    QCOMPARE(steps, (QStringList{QStringLiteral("printing, the note shown"),
+                                 QStringLiteral("Label1 := ") + fib::kPromptText}));
     QVERIFY(!p.note().isVisible());
     QVERIFY(p.main().isVisible());
     QVERIFY(!p.main().findChild<QMessageBox *>(QStringLiteral("printProblem")));

@@ -41,11 +41,11 @@ QPainterPath smooth(const std::vector<QPointF> &p, bool closed)
 // nape run off the left edge and the neck off the bottom.
 QPainterPath silhouette()
 {
-    return smooth({{-30, 330}, {-26, 190}, {-8, 146}, {14, 126}, {42, 113}, {76, 108.6}, {108, 113},
-                   {131, 126}, {145, 144}, {150, 158}, {152.5, 167}, {149, 175}, {145, 181},
-                   {147, 190}, {152, 199}, {156.4, 207}, {154, 213}, {146, 215.5}, {143, 219},
-                   {145, 225}, {142, 232}, {144.5, 239}, {140, 246}, {143, 255}, {140, 264},
-                   {130, 270}, {120, 275}, {115, 288}, {113, 300}, {112, 330}},
+    return smooth({{-30, 330}, {-26, 190}, {-8, 146},  {14, 126},    {42, 113},    {76, 108.6},
+                   {108, 113}, {131, 126}, {145, 144}, {150, 158},   {152.5, 167}, {149, 175},
+                   {145, 181}, {147, 190}, {152, 199}, {156.4, 207}, {154, 213},   {146, 215.5},
+                   {143, 219}, {145, 225}, {142, 232}, {144.5, 239}, {140, 246},   {143, 255},
+                   {140, 264}, {130, 270}, {120, 275}, {115, 288},   {113, 300},   {112, 330}},
                   true);
 }
 
@@ -64,9 +64,9 @@ QPainterPath neckShadow()
 
 QPainterPath earShape()
 {
-    return smooth({{44, 184}, {55, 181}, {62, 190}, {61, 203}, {58, 214}, {54, 225}, {46, 231},
-                   {38, 228}, {35, 216}, {36, 198}},
-                  true);
+    return smooth(
+        {{44, 184}, {55, 181}, {62, 190}, {61, 203}, {58, 214}, {54, 225}, {46, 231}, {38, 228}, {35, 216}, {36, 198}},
+        true);
 }
 
 struct Bump {
@@ -109,9 +109,7 @@ Shade shadeHead()
         p.setBrush(Qt::white);
         p.drawPath(silhouette());
     }
-    auto inside = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < gw && y < gh && qAlpha(mask.pixel(x, y)) > 0;
-    };
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < gw && y < gh && qAlpha(mask.pixel(x, y)) > 0; };
     // Height: the outline inflated like a balloon (a membrane under even pressure, whose
     // square root is a sphere for a round outline), plus the bumps.
     std::vector<double> u(size_t(gw * gh), 0.0);
@@ -137,7 +135,8 @@ Shade shadeHead()
             double z = 2.0 * std::sqrt(std::max(0.0, u[i]));
             const double px = x - M + 0.5, py = y + 0.5;
             for (const Bump &b : kBumps)
-                z += b.height * std::exp(-((px - b.x) * (px - b.x) / (b.sx * b.sx) + (py - b.y) * (py - b.y) / (b.sy * b.sy)));
+                z += b.height *
+                     std::exp(-((px - b.x) * (px - b.x) / (b.sx * b.sx) + (py - b.y) * (py - b.y) / (b.sy * b.sy)));
             h[i] = float(z);
         }
 
@@ -190,8 +189,8 @@ struct Tone {
     int level;
 };
 constexpr Tone kSkin[] = {
-    {DarkRed, DarkRed, 0}, {DarkRed, DarkYellow, 8}, {Red, DarkRed, 8}, {Red, Yellow, 5},
-    {Red, Yellow, 8},      {Red, Yellow, 11},
+    {DarkRed, DarkRed, 0}, {DarkRed, DarkYellow, 8}, {Red, DarkRed, 8},
+    {Red, Yellow, 5},      {Red, Yellow, 8},         {Red, Yellow, 11},
 };
 constexpr int kBands = int(sizeof kSkin / sizeof kSkin[0]);
 
@@ -243,6 +242,7 @@ void drawEar(QImage &img)
 
 // The open mouth of the talking frames, upper and lower teeth showing; '.' keeps the skin.
 const QPoint kMouthAt(100, 224);
+// clang-format off
 const QImage kOpenMouth = fromMap({
     "........................................",
     "...........1111111111111111111..........",
@@ -260,10 +260,12 @@ const QImage kOpenMouth = fromMap({
     ".....110000000000000000000000000011.....",
     ".......11111111111111111111111111.......",
 });
+// clang-format on
 
 // The second talking frame closes the mouth a little: the lower lip rises over the lower
 // teeth. Only this box changes, so the frames flip without the face shifting.
 const QRect kMouthBox(105, 232, 28, 6);
+// clang-format off
 const QImage kHalfOpenMouth = fromMap({
     "0000000000000000000000000000",
     "0000000011111111111111000000",
@@ -272,6 +274,7 @@ const QImage kHalfOpenMouth = fromMap({
     "0111999999999999999999991100",
     "1100000000000000000000000000",
 });
+// clang-format on
 
 enum class Eyes { Open, Slits };
 enum class Mouth { Frown, Open };
@@ -312,14 +315,16 @@ void drawHead(QImage &img, Eyes eyes, Mouth mouth)
     // Heavy brows, low at the nose: he is cross.
     p.pen(Black);
     p.brush(Black);
-    QPainterPath nearBrow = smooth({{82, 165}, {96, 160}, {112, 164}, {126, 173}, {121, 177}, {106, 172}, {92, 170}, {82, 170}}, true);
+    QPainterPath nearBrow =
+        smooth({{82, 165}, {96, 160}, {112, 164}, {126, 173}, {121, 177}, {106, 172}, {92, 170}, {82, 170}}, true);
     QPainterPath farBrow = smooth({{133, 174}, {140, 167}, {150, 163}, {151, 168}, {143, 173}, {136, 178}}, true);
     p.drawPath(nearBrow);
     p.drawPath(farBrow);
 
     // Eyes
     if (eyes == Eyes::Open) {
-        const QPainterPath nearEye = smooth({{97, 183}, {106, 178}, {117, 180}, {121, 184}, {112, 189}, {102, 188}}, true);
+        const QPainterPath nearEye =
+            smooth({{97, 183}, {106, 178}, {117, 180}, {121, 184}, {112, 189}, {102, 188}}, true);
         const QPainterPath farEye = smooth({{134, 184}, {139, 180}, {145, 181}, {143, 187}, {137, 188}}, true);
         p.pen(Black);
         p.brush(White);
@@ -387,8 +392,19 @@ QPainterPath balloonShape()
         i ? oval.lineTo(q) : oval.moveTo(q);
     }
     oval.closeSubpath();
-    QPainterPath tail = smooth({{170, 84}, {180, 98}, {188, 125}, {192, 160}, {186, 192}, {170, 209}, {150, 220},
-                                {177, 218}, {204, 204}, {220, 176}, {223, 136}, {219, 104}, {214, 84}},
+    QPainterPath tail = smooth({{170, 84},
+                                {180, 98},
+                                {188, 125},
+                                {192, 160},
+                                {186, 192},
+                                {170, 209},
+                                {150, 220},
+                                {177, 218},
+                                {204, 204},
+                                {220, 176},
+                                {223, 136},
+                                {219, 104},
+                                {214, 84}},
                                true);
     return oval.united(tail).simplified();
 }
@@ -429,6 +445,7 @@ QImage pictures::talkB()
 // The same cross face, front on, for the window and the About button: white lights on dark red.
 QImage pictures::icon()
 {
+    // clang-format off
     return fromMap({
         "...........1111111111...........",
         "........1111111111111111........",
@@ -463,4 +480,5 @@ QImage pictures::icon()
         ".........11111111111111.........",
         "...........1111111111...........",
     });
+    // clang-format on
 }

@@ -12,6 +12,7 @@
 // no rims in the ears.
 QImage pictures::icon16()
 {
+    // clang-format off
     return pic::fromMap({
         ".....111111.....",
         "...111111ff11...",
@@ -30,11 +31,13 @@ QImage pictures::icon16()
         "....11111111....",
         ".....111111.....",
     });
+    // clang-format on
 }
 
 // 22 px: the line on the forehead and the rims of the ears as well.
 QImage pictures::icon22()
 {
+    // clang-format off
     return pic::fromMap({
         ".......11111111.......",
         ".....1111111fff11.....",
@@ -59,11 +62,13 @@ QImage pictures::icon22()
         "......1111111111......",
         ".......11111111.......",
     });
+    // clang-format on
 }
 
 // 24 px: as at 22, a pixel larger all round.
 QImage pictures::icon24()
 {
+    // clang-format off
     return pic::fromMap({
         "........11111111........",
         "......11111111fff1......",
@@ -90,11 +95,13 @@ QImage pictures::icon24()
         "......111111111111......",
         "........11111111........",
     });
+    // clang-format on
 }
 
 // 48 px: every line of the 32 px icon, the brows three pixels thick, most other lines two.
 QImage pictures::icon48()
 {
+    // clang-format off
     return pic::fromMap({
         ".................11111111111111.................",
         "..............11111111111111111111..............",
@@ -145,4 +152,5 @@ QImage pictures::icon48()
         "...............111111111111111111...............",
         ".................11111111111111.................",
     });
+    // clang-format on
 }

@@ -100,7 +100,8 @@ void heading(QImage &note, const QRect &box)
         }
     }
     if (!best)
-        throw pic::CannotDraw(QStringLiteral("no size and spacing of the heading font make it span %1").arg(span(box)).toStdString());
+        throw pic::CannotDraw(
+            QStringLiteral("no size and spacing of the heading font make it span %1").arg(span(box)).toStdString());
     stamp(note, *best, box.topLeft() - inkBox(*best).topLeft());
 }
 
@@ -180,6 +181,7 @@ QImage scriptWord(const QString &text, const QRect &box, std::optional<double> b
 void sweepTailOfY(QImage &ink)
 {
     const QPoint at(66, 261); // the first row under the line
+    // clang-format off
     static const QImage tail = pic::fromMap({
         "...........................0000",
         "..........................00000",
@@ -190,6 +192,7 @@ void sweepTailOfY(QImage &ink)
         ".......0000000000..............",
         "000000000000...................",
     });
+    // clang-format on
     const QRect below(at, QPoint(100, 268)); // under the line, between "l" and "Y"
     for (int x = below.left(); x <= below.right(); ++x) {
         const bool drawn = x - at.x() < tail.width() && pic::colourAt(tail, x - at.x(), 0) == pic::Black;
@@ -206,6 +209,7 @@ void sweepTailOfY(QImage &ink)
 // legs run off the bottom of the paper.
 const QImage &figure()
 {
+    // clang-format off
     static const QImage map = pic::fromMap({
         "....0...0...0..........",
         "...00..00..00..........",
@@ -242,6 +246,7 @@ const QImage &figure()
         "....0..0.0..0..........",
         "....0..0.0..0..........",
     });
+    // clang-format on
     return map;
 }
 

@@ -11,6 +11,7 @@
 // Exit: a yellow door swung out of a dark doorway, daylight lying on the floor behind it.
 QImage pictures::btnExit()
 {
+    // clang-format off
     return pic::fromMap({
         "ffffffffffffffffffffffffffffffff8",
         "fffffffffffffffffffffffffffffff88",
@@ -46,11 +47,13 @@ QImage pictures::btnExit()
         "f88888888888888888888888888888888",
         "888888888888888888888888888888888",
     });
+    // clang-format on
 }
 
 // Make Excuses: a gloved hand holds up a ruled sheet by its lower edge.
 QImage pictures::btnExcuse()
 {
+    // clang-format off
     return pic::fromMap({
         "fffffffffffffffffffffffffffffff8",
         "ffffffffffffffffffffffffffffff88",
@@ -85,12 +88,14 @@ QImage pictures::btnExcuse()
         "f8888888888888888888888888888888",
         "88888888888888888888888888888888",
     });
+    // clang-format on
 }
 
 // Print Excuse: a pen that has just written a short blue stroke. It runs off the right edge,
 // so that side has no dark bevel.
 QImage pictures::btnPrint()
 {
+    // clang-format off
     return pic::fromMap({
         "ffffffffffffffffffffffffffffffff",
         "ffffffffffffffffffffffffffffffff",
@@ -125,11 +130,13 @@ QImage pictures::btnPrint()
         "f8888888888888888888888888888888",
         "88888888888888888888888888888888",
     });
+    // clang-format on
 }
 
 // About Me: a green question mark, lit from the upper left.
 QImage pictures::btnAbout()
 {
+    // clang-format off
     return pic::fromMap({
         "ffffffffffffffffffffffffffffffff8",
         "fffffffffffffffffffffffffffffff88",
@@ -165,12 +172,14 @@ QImage pictures::btnAbout()
         "f88888888888888888888888888888888",
         "888888888888888888888888888888888",
     });
+    // clang-format on
 }
 
 // The dialog tiles are edged in black at the top and left, then white; dark grey on the right
 // (one pixel) and along the bottom (two).
 QImage pictures::tileYes()
 {
+    // clang-format off
     return pic::fromMap({
         "0000000000000000000000000000",
         "0ffffffffffffffffffffffffff8",
@@ -201,10 +210,12 @@ QImage pictures::tileYes()
         "0f88888888888888888888888888",
         "0888888888888888888888888888",
     });
+    // clang-format on
 }
 
 QImage pictures::tileNo()
 {
+    // clang-format off
     return pic::fromMap({
         "0000000000000000000000000000",
         "0ffffffffffffffffffffffffff8",
@@ -235,12 +246,14 @@ QImage pictures::tileNo()
         "0f88888888888888888888888888",
         "0888888888888888888888888888",
     });
+    // clang-format on
 }
 
 // The warning of a message: a yellow triangle outlined in black with a black exclamation mark,
 // its shadow falling right and down on the light grey of the message window.
 QImage pictures::warning()
 {
+    // clang-format off
     return pic::fromMap({
         "77777777777777777777777777777777",
         "77777777777777777777777777777777",
@@ -275,4 +288,5 @@ QImage pictures::warning()
         "77777777777777777777777777777777",
         "77777777777777777777777777777777",
     });
+    // clang-format on
 }

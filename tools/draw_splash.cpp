@@ -20,7 +20,8 @@ constexpr int kDrop = 8;
 
 bool inside(const Path &p, int x, int y) { return p.contains(QPointF(x + 0.5, y + 0.5)); }
 
-template <class F> void forEachPixel(const Path &p, F f)
+template <class F>
+void forEachPixel(const Path &p, F f)
 {
     const QRect box = p.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(QRect(0, 0, W, H));
     for (int y = box.top(); y <= box.bottom(); ++y)
@@ -115,7 +116,8 @@ QImage textMask(const QString &text, const QFont &font, int letterSpacing, QRect
 }
 
 // Blits a text mask so its inked box starts at (left, top); `put` gets every inked pixel.
-template <class F> void forEachInk(const QImage &mask, const QRect &bounds, int left, int top, F put)
+template <class F>
+void forEachInk(const QImage &mask, const QRect &bounds, int left, int top, F put)
 {
     for (int y = bounds.top(); y <= bounds.bottom(); ++y)
         for (int x = bounds.left(); x <= bounds.right(); ++x)
@@ -199,9 +201,9 @@ void drawBulletHole(QImage &img, int cx, int cy)
         int length, branchAt, branchLength;
         double branchTurn;
     };
-    const Crack cracks[] = {{-0.15, 20, 9, 7, 0.7},  {0.55, 15, 7, 6, -0.6}, {1.35, 17, 8, 6, 0.6},
-                            {2.2, 14, 6, 5, -0.7},   {2.95, 19, 10, 7, 0.6}, {3.7, 13, 6, 0, 0},
-                            {4.45, 18, 8, 6, -0.6},  {5.3, 14, 7, 5, 0.7}};
+    const Crack cracks[] = {{-0.15, 20, 9, 7, 0.7}, {0.55, 15, 7, 6, -0.6}, {1.35, 17, 8, 6, 0.6},
+                            {2.2, 14, 6, 5, -0.7},  {2.95, 19, 10, 7, 0.6}, {3.7, 13, 6, 0, 0},
+                            {4.45, 18, 8, 6, -0.6}, {5.3, 14, 7, 5, 0.7}};
     pic::Painter p(&img);
     p.pen(pic::Black);
     for (const Crack &c : cracks) {
@@ -221,14 +223,26 @@ void drawBulletHole(QImage &img, int cx, int cy)
         }
     }
     p.end();
-    const Path rim = poly({{cx - 7.0, cy - 3.0}, {cx - 4.0, cy - 7.0}, {cx + 1.0, cy - 8.0}, {cx + 6.0, cy - 6.0},
-                           {cx + 8.0, cy - 1.0}, {cx + 7.0, cy + 5.0}, {cx + 2.0, cy + 8.0}, {cx - 4.0, cy + 7.0},
+    const Path rim = poly({{cx - 7.0, cy - 3.0},
+                           {cx - 4.0, cy - 7.0},
+                           {cx + 1.0, cy - 8.0},
+                           {cx + 6.0, cy - 6.0},
+                           {cx + 8.0, cy - 1.0},
+                           {cx + 7.0, cy + 5.0},
+                           {cx + 2.0, cy + 8.0},
+                           {cx - 4.0, cy + 7.0},
                            {cx - 8.0, cy + 3.0}});
     fill(img, rim, pic::DarkGrey);
     band(img, rim, 2, 2, pic::LightGrey);
     band(img, rim, -1, -1, pic::Black);
-    const Path hole = poly({{cx - 5.0, cy - 2.0}, {cx - 2.0, cy - 5.0}, {cx + 2.0, cy - 5.0}, {cx + 5.0, cy - 2.0},
-                            {cx + 5.0, cy + 3.0}, {cx + 1.0, cy + 5.0}, {cx - 3.0, cy + 5.0}, {cx - 5.0, cy + 2.0}});
+    const Path hole = poly({{cx - 5.0, cy - 2.0},
+                            {cx - 2.0, cy - 5.0},
+                            {cx + 2.0, cy - 5.0},
+                            {cx + 5.0, cy - 2.0},
+                            {cx + 5.0, cy + 3.0},
+                            {cx + 1.0, cy + 5.0},
+                            {cx - 3.0, cy + 5.0},
+                            {cx - 5.0, cy + 2.0}});
     fill(img, hole, pic::Black);
 }
 
@@ -340,8 +354,8 @@ QImage drawHandAndGun()
         p.drawLine(52, 134, 60, 132);
         p.drawLine(53, 140, 61, 139);
     }
-    const Path fingers[] = {rounded(66, 143, 25, 9, 4.5), rounded(68, 135, 27, 9, 4.5),
-                            rounded(70, 127, 28, 9, 4.5), rounded(74, 119, 27, 8, 4)};
+    const Path fingers[] = {rounded(66, 143, 25, 9, 4.5), rounded(68, 135, 27, 9, 4.5), rounded(70, 127, 28, 9, 4.5),
+                            rounded(74, 119, 27, 8, 4)};
     for (const Path &f : fingers)
         gloveShape(img, f);
     return img;
@@ -354,9 +368,8 @@ void drawSmoke(QImage &img)
         double x, y, rx, ry;
     };
     const Puff puffs[] = {
-        {161, 100, 3, 3},  {165, 95, 4, 4},   {151, 85, 9, 8},  {147, 76, 7, 6},  {159, 71, 9, 6},
-        {176, 69, 10, 6},  {192, 73, 8, 6},   {199, 82, 6, 6},  {190, 90, 8, 6},  {172, 92, 9, 5},
-        {157, 92, 7, 5},   {173, 81, 27, 10},
+        {161, 100, 3, 3}, {165, 95, 4, 4}, {151, 85, 9, 8}, {147, 76, 7, 6}, {159, 71, 9, 6}, {176, 69, 10, 6},
+        {192, 73, 8, 6},  {199, 82, 6, 6}, {190, 90, 8, 6}, {172, 92, 9, 5}, {157, 92, 7, 5}, {173, 81, 27, 10},
     };
     Path cloud;
     for (const Puff &p : puffs)
@@ -386,8 +399,8 @@ void drawSmoke(QImage &img)
 void drawFlash(QImage &img)
 {
     // A short bright flash at the muzzle, under the smoke.
-    const Path star = poly({{158, 101}, {163, 103}, {169, 98}, {167, 104}, {176, 106}, {167, 108},
-                            {170, 114}, {163, 110}, {158, 112}});
+    const Path star = poly(
+        {{158, 101}, {163, 103}, {169, 98}, {167, 104}, {176, 106}, {167, 108}, {170, 114}, {163, 110}, {158, 112}});
     fill(img, star, pic::Yellow);
     fill(img, poly({{158, 104}, {164, 105}, {166, 106}, {164, 108}, {158, 109}}), pic::White);
     outline(img, star, pic::Red);

@@ -159,7 +159,10 @@ QString checkPalette(const QImage &image, bool allowTransparent)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (!colourAt(image, x, y) && !(allowTransparent && qAlpha(image.pixel(x, y)) == 0))
-                return QStringLiteral("pixel %1,%2 is #%3").arg(x).arg(y).arg(image.pixel(x, y), 8, 16, QLatin1Char('0'));
+                return QStringLiteral("pixel %1,%2 is #%3")
+                    .arg(x)
+                    .arg(y)
+                    .arg(image.pixel(x, y), 8, 16, QLatin1Char('0'));
     return {};
 }
 

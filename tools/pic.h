@@ -13,8 +13,22 @@
 namespace pic {
 
 enum Colour : int {
-    Black = 0, DarkRed, DarkGreen, DarkYellow, DarkBlue, DarkMagenta, DarkCyan, LightGrey,
-    DarkGrey, Red, Green, Yellow, Blue, Magenta, Cyan, White,
+    Black = 0,
+    DarkRed,
+    DarkGreen,
+    DarkYellow,
+    DarkBlue,
+    DarkMagenta,
+    DarkCyan,
+    LightGrey,
+    DarkGrey,
+    Red,
+    Green,
+    Yellow,
+    Blue,
+    Magenta,
+    Cyan,
+    White,
     Transparent = -1, // icons only
 };
 

@@ -17,22 +17,14 @@ struct Picture {
 
 // Every picture of the program, written as ICO where the name says so and as BMP otherwise.
 constexpr Picture kPictures[] = {
-    {"balloon.bmp", pictures::balloon},
-    {"talk_a.bmp", pictures::talkA},
-    {"talk_b.bmp", pictures::talkB},
-    {"fibwright.ico", pictures::icon},
-    {"fibwright-16.ico", pictures::icon16},
-    {"fibwright-22.ico", pictures::icon22},
-    {"fibwright-24.ico", pictures::icon24},
-    {"fibwright-48.ico", pictures::icon48},
-    {"splash.bmp", pictures::splash},
-    {"note.bmp", pictures::noteTemplate},
-    {"btn_exit.bmp", pictures::btnExit},
-    {"btn_excuse.bmp", pictures::btnExcuse},
-    {"btn_print.bmp", pictures::btnPrint},
-    {"btn_about.bmp", pictures::btnAbout},
-    {"tile_yes.bmp", pictures::tileYes},
-    {"tile_no.bmp", pictures::tileNo},
+    {"balloon.bmp", pictures::balloon},     {"talk_a.bmp", pictures::talkA},
+    {"talk_b.bmp", pictures::talkB},        {"fibwright.ico", pictures::icon},
+    {"fibwright-16.ico", pictures::icon16}, {"fibwright-22.ico", pictures::icon22},
+    {"fibwright-24.ico", pictures::icon24}, {"fibwright-48.ico", pictures::icon48},
+    {"splash.bmp", pictures::splash},       {"note.bmp", pictures::noteTemplate},
+    {"btn_exit.bmp", pictures::btnExit},    {"btn_excuse.bmp", pictures::btnExcuse},
+    {"btn_print.bmp", pictures::btnPrint},  {"btn_about.bmp", pictures::btnAbout},
+    {"tile_yes.bmp", pictures::tileYes},    {"tile_no.bmp", pictures::tileNo},
     {"warning.bmp", pictures::warning},
 };
 
@@ -44,7 +36,8 @@ bool drawAndWrite(const Picture &picture, const QDir &out)
     try {
         const QImage image = picture.draw();
         const QString path = out.filePath(file);
-        if (file.endsWith(QLatin1String(".ico")) ? pic::writeIco4(image, path, &error) : pic::writeBmp4(image, path, &error))
+        if (file.endsWith(QLatin1String(".ico")) ? pic::writeIco4(image, path, &error)
+                                                 : pic::writeBmp4(image, path, &error))
             return true;
     } catch (const pic::CannotDraw &e) {
         error = QString::fromUtf8(e.what());
@@ -60,7 +53,8 @@ int writePng(const char *source, const char *target, const char *scaleText)
     const int scale = std::atoi(scaleText);
     const QImage image(QString::fromLocal8Bit(source));
     if (image.isNull() || scale < 1) {
-        std::fprintf(stderr, "picturetool: cannot read %s, or scale %s is not a whole number from 1\n", source, scaleText);
+        std::fprintf(stderr, "picturetool: cannot read %s, or scale %s is not a whole number from 1\n", source,
+                     scaleText);
         return 1;
     }
     const QString path = QString::fromLocal8Bit(target);
@@ -106,7 +100,8 @@ int main(int argc, char **argv)
         only << QString::fromLocal8Bit(argv[i]);
     int failures = 0;
     for (const QString &file : only)
-        if (std::none_of(std::begin(kPictures), std::end(kPictures), [&](const Picture &p) { return file == QLatin1String(p.file); })) {
+        if (std::none_of(std::begin(kPictures), std::end(kPictures),
+                         [&](const Picture &p) { return file == QLatin1String(p.file); })) {
             std::fprintf(stderr, "picturetool: there is no picture %s\n", qPrintable(file));
             ++failures;
         }

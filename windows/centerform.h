@@ -4,9 +4,8 @@
 
 namespace fib {
 
-// Centres a window on the screen by its outer size: the centring every window of the program
-// uses (the window system's own, see platform/centring.h). Where the compositor places every
-// window (Wayland), it is the compositor's to centre them.
+// Centres a window on the screen by its outer size (platform/placement/centring.h). Where the
+// compositor places every window (Wayland), centring is the compositor's.
 inline void CenterForm(platform::Form &w)
 {
     if (platform::windowsPlaceable())

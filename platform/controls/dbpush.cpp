@@ -107,10 +107,8 @@ void DBPush::paintEvent(QPaintEvent *)
     QRect focus = inner;
     if (!text().isEmpty()) {
         const QColor ink = isEnabled() ? captionColor_ : kDarkGrey.colour();
-        // The caption is cut at its box, and stands the font's design ascent below the box's top.
-        // Qt's own drawing into a box does neither alike on every release: it puts the baseline
-        // the rasteriser's ascent down (whole pixels under full hinting on some releases) and
-        // cuts only where the line is taller than the box.
+        // The caption stands the design ascent below its box's top (fonts.h) and is cut at the box;
+        // Qt's drawing into a box places it by the rasteriser and cuts only a line taller than it.
         const QRect cr = captionRect().translated(shift);
         const qreal rise = lineMetrics(font()).ascent - QFontMetricsF(font()).ascent();
         const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextDontClip;

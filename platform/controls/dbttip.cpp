@@ -4,10 +4,8 @@
 #include "fonts.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QToolTip>
-#include <QtMath>
 
 namespace platform {
 
@@ -34,14 +32,10 @@ bool DBTTip::eventFilter(QObject *watched, QEvent *event)
     if (tip.isEmpty())
         return false;
     QToolTip::showText(help->globalPos(), tip, control);
-    // Qt sizes the tip by the rasteriser's line height, which some Qt releases round to whole
-    // pixels; the panel is as high as the font's design line makes it.
+    // The panel, sized by Qt for a rasteriser line, holds a design line (fonts.h).
     for (QWidget *panel : QApplication::topLevelWidgets())
-        if (panel->inherits("QTipLabel") && panel->isVisible()) {
-            const int rasterLine = qCeil(QFontMetricsF(panel->font()).height());
-            const int designLine = qCeil(lineMetrics(panel->font()).height());
-            panel->setFixedHeight(panel->height() - rasterLine + designLine);
-        }
+        if (panel->inherits("QTipLabel") && panel->isVisible())
+            panel->setFixedHeight(panel->height() - rasterLineHeight(panel->font()) + designLineHeight(panel->font()));
     event->accept();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QRawFont>
 #include <QtEndian>
+#include <QtMath>
 
 #include <cmath>
 
@@ -53,5 +54,9 @@ LineMetrics lineMetrics(const QFont &font)
     const auto pixels = [scale](qreal units) { return std::floor(units * scale * 64 + 0.5) / 64; };
     return {pixels(field(4)), -pixels(field(6)), pixels(field(8))};
 }
+
+int designLineHeight(const QFont &font) { return qCeil(lineMetrics(font).height()); }
+
+int rasterLineHeight(const QFont &font) { return qCeil(QFontMetricsF(font).height()); }
 
 } // namespace platform

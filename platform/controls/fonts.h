@@ -30,9 +30,10 @@ void installFontSubstitutions();
 // metrics whatever DPI the screen reports.
 QFont toFont(const LayoutFont &font);
 
-// A font's vertical metrics in pixels, taken from its design (the hhea table, scaled to its pixel
-// size, to 1/64 px), not from the rasteriser: with full hinting some Qt releases round them to
-// whole pixels and others do not, and the layouts' line pitch must be the same everywhere.
+// A font's vertical metrics in pixels from its design (the hhea table, scaled to its pixel size, to
+// 1/64 px). Qt measures lines by the rasteriser instead, which under full hinting some Qt releases
+// round to whole pixels and others do not; the program's lines and the boxes sized by them follow
+// the design, so that they are alike on every release.
 struct LineMetrics {
     qreal ascent = 0;
     qreal descent = 0;
@@ -44,5 +45,9 @@ struct LineMetrics {
     int wholeHeight() const { return qRound(ascent) + qRound(descent); }
 };
 LineMetrics lineMetrics(const QFont &font);
+
+// One line's height in whole pixels: by the design, and by the rasteriser, as Qt sizes a caption.
+int designLineHeight(const QFont &font);
+int rasterLineHeight(const QFont &font);
 
 } // namespace platform

@@ -15,7 +15,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <QtMath>
 
 namespace platform {
 
@@ -70,14 +69,13 @@ public:
             return 1;
         return ProgramStyle::styleHint(hint, opt, w, ret);
     }
-    // The bar measures an item's caption by the rasteriser's line height, which some Qt releases
-    // round to whole pixels under full hinting; the font's own height keeps the bar's size alike.
+    // An item one design line high (fonts.h).
     QSize sizeFromContents(ContentsType type, const QStyleOption *opt, const QSize &contents,
                            const QWidget *w) const override
     {
         QSize size = contents;
         if (type == CT_MenuBarItem && w && !size.isEmpty())
-            size.setHeight(qCeil(lineMetrics(w->font()).height()));
+            size.setHeight(designLineHeight(w->font()));
         return ProgramStyle::sizeFromContents(type, opt, size, w);
     }
 };
@@ -211,7 +209,6 @@ void Form::setPicture(const QPixmap &picture)
 {
     picture_ = picture;
     client_->update();
-    emit pictureChanged();
 }
 
 void Form::refresh()
@@ -251,7 +248,6 @@ void Form::destroyWindow()
     destroyed_ = true;
     hide();
     destroy();
-    emit windowDestroyed();
 }
 
 QImage Form::grabClient() { return client_->grab().toImage(); }

@@ -61,8 +61,6 @@ signals:
     void closeRequested();
     // Emitted after every refresh(), once the new frame is on screen.
     void refreshed();
-    void pictureChanged();
-    void windowDestroyed();
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -29,11 +29,7 @@ void MenuItem::setCaption(const QString &caption)
     action_->setText(right ? caption.mid(1) : caption);
 }
 
-void MenuItem::setEnabled(bool on)
-{
-    action_->setEnabled(on);
-    emit enabledSet(on);
-}
+void MenuItem::setEnabled(bool on) { action_->setEnabled(on); }
 bool MenuItem::isEnabled() const { return action_->isEnabled(); }
 
 } // namespace platform

@@ -22,8 +22,6 @@ public:
 
 signals:
     void clicked();
-    // Every switch on or off, as it happens (also when nothing changes).
-    void enabledSet(bool on);
 
 private:
     QMenuBar *bar_;

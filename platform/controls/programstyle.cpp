@@ -3,7 +3,6 @@
 #include "fonts.h"
 #include "textbox.h"
 
-#include <QFontMetricsF>
 #include <QIconEngine>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,7 +16,10 @@
 namespace platform {
 
 namespace {
-// A standard icon of a style, made from the style when it is first asked for a picture.
+// A standard icon of a style, made from the style when it is first asked for a picture. A menu bar
+// makes its overflow button (hidden while its items fit) as it is made, and reading the button's
+// icon loads every image plugin there is: at start, for a button that never shows, some 0.6 MiB
+// of the start's peak and a millisecond or two of its first frame.
 class DeferredIcon : public QIconEngine {
 public:
     DeferredIcon(const QStyle *style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
@@ -64,6 +66,15 @@ QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption *option
 {
     if (icon == SP_ToolBarHorizontalExtensionButton || icon == SP_ToolBarVerticalExtensionButton)
         return QIcon(new DeferredIcon(baseStyle(), icon));
+    // Every message asks for its icon afresh, and Fusion makes a new one each time, whose picture
+    // Qt 6.8 keeps in its pixmap cache where no later message finds it: some 11 KiB a message at
+    // ratio 1, 39 KiB at 2, until the cache is full. One icon of each kind, kept, is found again.
+    if (icon >= SP_MessageBoxInformation && icon <= SP_MessageBoxQuestion) {
+        QIcon &kept = messageIcons_[icon - SP_MessageBoxInformation];
+        if (kept.isNull())
+            kept = QProxyStyle::standardIcon(icon, option, widget);
+        return kept;
+    }
     return QProxyStyle::standardIcon(icon, option, widget);
 }
 
@@ -78,19 +89,16 @@ int ProgramStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, co
 QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
                                      const QWidget *widget) const
 {
-    // A push button measures its caption by the rasteriser's line height, which some Qt releases
-    // round to whole pixels: where the caption sets the button's height, the font's design does.
+    // Where its caption's line sets a push button's height, a design line does (fonts.h).
     QSize size = contents;
-    if (type == CT_PushButton && widget && size.height() == qCeil(QFontMetricsF(widget->font()).height()))
-        size.setHeight(qCeil(lineMetrics(widget->font()).height()));
+    if (type == CT_PushButton && widget && size.height() == rasterLineHeight(widget->font()))
+        size.setHeight(designLineHeight(widget->font()));
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
 
 namespace {
-// Paints a message's words itself, on the baselines plain text had on Qt 6.4: each line `pitch`
-// below the last, its baseline the design's ascent below the line's top. Qt's rich text puts
-// the baseline by the rasteriser's metrics, which on a release that rounds them to whole pixels
-// lands a device pixel lower at 192 DPI.
+// Paints a message's words on design lines (fonts.h): each line `pitch` below the last, its
+// baseline the design ascent below the line's top. Qt's text would stand on rasteriser lines.
 class MessageWords : public QObject {
 public:
     MessageWords(QLabel *label, const QString &words, int pitch) : QObject(label), words_(words), pitch_(pitch)
@@ -143,10 +151,8 @@ void ProgramStyle::polish(QWidget *widget)
         box->setIconPixmap(sharp);
         return;
     }
-    // A message's words: Qt lays plain text out by the rasteriser's line height, which some Qt
-    // releases round to whole pixels under full hinting. As rich text with a fixed line height
-    // (the font's design line, rounded up to the whole pixel as plain text's lines are placed)
-    // they stand where plain text stood on Qt 6.4, on every release.
+    // A message's words on design lines (fonts.h): as rich text with a fixed line height, the
+    // label takes the size of those lines; MessageWords paints the words on them.
     auto *label = qobject_cast<QLabel *>(widget);
     if (!label || !qobject_cast<QMessageBox *>(label->parentWidget()) ||
         !label->objectName().startsWith(QLatin1String("qt_msgbox_")))

@@ -45,9 +45,8 @@ private:
     QString fitting(const QString &text) const;
     void pasteFitting(const QString &text);
 
-    // The text cursor is the box's own (the style gives QLineEdit's a width of 0): QLineEdit
-    // makes it as tall as the rasteriser's line height, which some Qt releases round to whole
-    // pixels; this one is as tall as the font's design says, and blinks as QLineEdit's does.
+    // The text cursor is the box's own, one design line tall (fonts.h); the style gives
+    // QLineEdit's, a rasteriser line tall, a width of 0. It blinks as QLineEdit's does.
     void showCursorAfresh();
     QTimer blink_;
     bool cursorOn_ = false;

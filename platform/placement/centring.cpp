@@ -23,8 +23,7 @@
 namespace platform {
 namespace {
 
-// fibwright.place: each centring, with the monitor and the frame it went by ("centred: <name> ..."),
-// what the window manager answered, and each correction once mapped ("centred again: <name>, ...").
+// fibwright.place (platform/core/trace.h lists the traces).
 Q_LOGGING_CATEGORY(lcPlace, "fibwright.place", QtWarningMsg)
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
@@ -91,7 +90,8 @@ private:
 // events that show the frame once the window is mapped.
 class FramePlacer : public QObject, public QAbstractNativeEventFilter {
 public:
-    FramePlacer(QWidget &w, FrameKind frame) : QObject(&w), w_(w), frameKind_(frame), everShown_(w.isVisible())
+    FramePlacer(QWidget &w, FrameKind frame)
+        : QObject(&w), w_(w), frameKind_(frame), choice_(frame == FrameKind::Titled), everShown_(w.isVisible())
     {
         w.installEventFilter(this);
     }
@@ -138,6 +138,7 @@ protected:
             auto *w = static_cast<QWidget *>(o);
             desktop_->hidden(w, w->frameGeometry().center());
             leftAt_ = w->geometry();
+            choice_.hidden();
             watch(false);
             awaitMap(false);
             break;
@@ -186,20 +187,16 @@ protected:
 private:
     bool titled() const { return frameKind_ == FrameKind::Titled; }
 
-    // What a look at the mapped window shows: where it is a frame other than the one the window
-    // was placed by, the window is centred once more by it (once: then it is no longer watched).
+    // What a look at the mapped window shows, and the centring again that it may call for.
     void seen(const FrameLook &look)
     {
-        const std::optional<QMargins> m = frameOnceMapped(look);
         qCDebug(lcPlace, "looked: %s, extents %s, frame window %s: frame %s", qPrintable(w_.objectName()),
-                qPrintable(describe(look.extents)), qPrintable(describe(look.frameWindow)), qPrintable(describe(m)));
-        if (!m)
-            return;
-        lastSeen_ = *m;
-        if (*m != frame_) {
-            watch(false); // once
+                qPrintable(describe(look.extents)), qPrintable(describe(look.frameWindow)),
+                qPrintable(describe(frameOnceMapped(look))));
+        if (const std::optional<QMargins> again = choice_.seen(look)) {
+            watch(false); // no further look counts
             // Moved once the toolkit has seen this event too.
-            QMetaObject::invokeMethod(this, [this, m = *m] { correct(m); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, m = *again] { correct(m); }, Qt::QueuedConnection);
         }
     }
 
@@ -215,15 +212,23 @@ private:
     void mapped()
     {
         agreeOnPosition();
-        if (!std::exchange(activateOnMap_, false))
+        if (!std::exchange(activateOnMap_, false) || anotherHasComeUp())
             return;
         w_.activateWindow();
         QTimer::singleShot(kFocusRecheck, this, [this] {
-            if (!w_.isVisible() || QGuiApplication::focusWindow())
+            if (!w_.isVisible() || QGuiApplication::focusWindow() || anotherHasComeUp())
                 return;
             qCDebug(lcPlace, "activated again: %s, the keyboard went elsewhere", qPrintable(w_.objectName()));
             w_.activateWindow();
         });
+    }
+
+    // A window that has come up over this one meanwhile (the message over Main after a failed
+    // print) keeps the keyboard: activating this one would put the keyboard behind it.
+    bool anotherHasComeUp() const
+    {
+        const QWindow *modal = QGuiApplication::modalWindow();
+        return modal && modal != w_.windowHandle();
     }
 
     // Long enough for a window manager to have given the focus and the program to have heard of
@@ -293,13 +298,13 @@ private:
         const auto askedAt = std::exchange(askedAt_, std::nullopt); // an early request counts only now
         settleLayout();
         std::optional<QMargins> answer;
-        if (askedAt || askForFrame(titled(), lastSeen_.has_value(), desktop_->managerLeftUnanswered)) {
+        if (askedAt || choice_.ask(desktop_->managerLeftUnanswered)) {
             answer = askedAt ? desktop_->x11.answer(&w_, *askedAt + X11Frames::kAnswerWait) : desktop_->x11.ask(&w_);
             if (!answer)
                 desktop_->managerLeftUnanswered = true;
             qCDebug(lcPlace, "asked: %s, answer %s", qPrintable(w_.objectName()), qPrintable(describe(answer)));
         }
-        return frameBeforeMap(lastSeen_, answer);
+        return choice_.placeBy(answer);
     }
 
     // The frame elsewhere, where the toolkit knows it (confirmed_) or shows it once the window is.
@@ -388,13 +393,13 @@ private:
 
     QWidget &w_;
     const FrameKind frameKind_;
+    FrameChoice choice_; // on X11: which frame the window is placed by
     QPointer<Desktop> desktop_ = &Desktop::get();
     bool everShown_;
     QRect monitor_;
     qreal ratio_ = 1;
     QMargins frame_; // the frame the window was last placed by
     bool confirmed_ = true; // elsewhere than X11: that frame is the one the toolkit knows
-    std::optional<QMargins> lastSeen_; // on X11: the frame seen once the window was mapped, last time
     std::optional<std::chrono::steady_clock::time_point> askedAt_; // a request for the frame is out
     std::optional<QRect> leftAt_; // where it was hidden, when it has not been centred since
     bool watching_ = false; // for the frame once mapped

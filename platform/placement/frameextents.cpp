@@ -94,13 +94,6 @@ bool X11Frames::managerSupports(std::uint32_t wanted) const
     return found;
 }
 
-std::optional<QMargins> X11Frames::extents(QWidget *window) const
-{
-    if (!c_)
-        return std::nullopt;
-    return readExtents(c_, xcb_window_t(window->winId()), extents_);
-}
-
 bool X11Frames::sendRequest(QWidget *window) const
 {
     if (!c_ || !managerSupports(request_))

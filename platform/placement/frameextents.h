@@ -21,8 +21,6 @@ class X11Frames {
 public:
     X11Frames();
 
-    bool available() const { return c_ != nullptr; }
-
     // A window manager answers a request within a few milliseconds; the wait gives up half a
     // second after the request went out.
     static constexpr std::chrono::milliseconds kAnswerWait{500};
@@ -35,9 +33,6 @@ public:
     std::optional<QMargins> answer(QWidget *window, std::chrono::steady_clock::time_point deadline) const;
     // Both at once.
     std::optional<QMargins> ask(QWidget *window) const;
-
-    // The frame the window manager says it has put around a window (_NET_FRAME_EXTENTS), if it says.
-    std::optional<QMargins> extents(QWidget *window) const;
 
     // What one native event (as a QAbstractNativeEventFilter sees it) shows of the frame around
     // `window` once it is mapped: a look at it when the event is its mapping or a change of its

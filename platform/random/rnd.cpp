@@ -5,22 +5,17 @@
 
 namespace platform {
 namespace {
-struct Generator {
-    std::mt19937 engine;
-    unsigned long long seed = 0;
-};
-Generator &generator()
+std::mt19937 &generator()
 {
-    static Generator g;
-    return g;
+    static std::mt19937 engine;
+    return engine;
 }
 } // namespace
 
 void randomizeWith(unsigned long long seed)
 {
-    generator().seed = seed;
     std::seed_seq seq{unsigned(seed), unsigned(seed >> 32)};
-    generator().engine.seed(seq);
+    generator().seed(seq);
 }
 
 void randomize()
@@ -33,9 +28,7 @@ void randomize()
 float rnd()
 {
     // 24 random bits make every float of the form k / 2^24, so the result is below 1 exactly.
-    return float(generator().engine() >> 8) * (1.0f / 16777216.0f);
+    return float(generator()() >> 8) * (1.0f / 16777216.0f);
 }
-
-unsigned long long lastSeed() { return generator().seed; }
 
 } // namespace platform

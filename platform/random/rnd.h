@@ -7,6 +7,5 @@ void randomize(); // reseed from the clock (nanoseconds)
 float rnd();
 // Reseed with a given value; for reproducible runs.
 void randomizeWith(unsigned long long seed);
-unsigned long long lastSeed();
 
 } // namespace platform

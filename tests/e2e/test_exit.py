@@ -3,10 +3,9 @@
 used, a close through the window manager, and the signals a session or a terminal sends."""
 import os
 import signal
-import socket
-import threading
 import time
 
+import testrange
 import xsession
 from xsession import SessionTest, wait_until
 
@@ -98,42 +97,15 @@ class ExitTest(SessionTest):
         # A print server that takes the connection and never answers: the print waits for it, and a
         # session logging out meanwhile ends the program at once, cleanly.
         path = os.path.join(self.x.dir, "silent-cups.sock")
-        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        listener.bind(path)
-        listener.listen(4)
-        listener.settimeout(0.2)
-        asked, held, stop = threading.Event(), [], threading.Event()
-
-        def serve():
-            while not stop.is_set():
-                try:
-                    c = listener.accept()[0]
-                except OSError:
-                    continue
-                held.append(c)
-                c.settimeout(5)
-                try:
-                    if c.recv(4096):
-                        asked.set()
-                except OSError:
-                    pass
-        t = threading.Thread(target=serve, daemon=True)
-        t.start()
-        try:
+        with testrange.SilentListener(path) as server:
             self.start_main(CUPS_SERVER=path)
             note = self.open_note()
             self.click(note, NOTE_HI)
-            self.assertTrue(asked.wait(10), "the print server was never asked")
+            self.assertTrue(server.asked.wait(10), "the print server was never asked")
             start = time.monotonic()
             self.app.proc.send_signal(signal.SIGTERM)
             rc = self.app.wait_exit(EXIT_WATCHDOG)
             took = time.monotonic() - start
-        finally:
-            stop.set()
-            t.join()
-            for c in held:
-                c.close()
-            listener.close()
         print("SIGTERM while the print waited for a silent server: ended after %.3f s with %d" % (took, rc))
         self.assertEqual(rc, 0)
         self.assertLess(took, 1.0)

@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+import testrange
 import xsession
 from xsession import (DARK_GREY, LIGHT_GREY, TIP_YELLOW, WHITE, SessionTest,
                       control_rect, count, dark, exact, near, share, wait_pixels, wait_until)
@@ -237,20 +238,18 @@ class MainWindowTest(SessionTest):
 
 class NoDisplayTest(unittest.TestCase):
 
-    def free_display(self):
-        for n in range(917, 999):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n):
-                return ":%d" % n
-        self.skipTest("no free display number")
-
     def test_without_display(self):
         runtime = tempfile.mkdtemp(prefix="fib-nodisplay-")
         self.addCleanup(shutil.rmtree, runtime, True)
+        # Kept unserved while the cases run, so that no X server of a suite beside this one takes it.
+        n = self.enterContext(testrange.unserved_display())
+        if n is None:
+            self.skipTest("no free display among FIB_TEST_DISPLAYS")
         cases = {
             "DISPLAY unset": {},
-            "DISPLAY nobody serves": {"DISPLAY": self.free_display()},
+            "DISPLAY nobody serves": {"DISPLAY": ":%d" % n},
             "WAYLAND_DISPLAY nobody serves": {"WAYLAND_DISPLAY": "fib-nobody", "XDG_RUNTIME_DIR": runtime},
-            "both, nobody serving": {"DISPLAY": self.free_display(), "WAYLAND_DISPLAY": "fib-nobody",
+            "both, nobody serving": {"DISPLAY": ":%d" % n, "WAYLAND_DISPLAY": "fib-nobody",
                                      "XDG_RUNTIME_DIR": runtime},
             # It opens, without a screen: no frame buffer device here.
             "a platform without a screen": {"QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0"},

@@ -1,6 +1,6 @@
 """A private X session for driving the real program: Xvfb, openbox, xdotool, xwininfo, import.
 
-Each session picks a free display itself (Xvfb -displayfd), runs openbox with a configuration
+Each session takes a free display of the run's range (testrange.py), runs openbox with a configuration
 that does not centre windows on its own (so a window the program fails to centre shows up as
 such), and stops every process it started when it is closed, whatever happened.
 """
@@ -19,6 +19,8 @@ import time
 import unittest
 
 from PIL import Image
+
+import testrange
 
 SCREEN_W, SCREEN_H = 640, 480
 WATCHDOG = 20.0
@@ -329,10 +331,23 @@ class XSession:
         return self
 
     def _start_xvfb(self):
+        # The first display of the range that is free when its X server starts: one that another
+        # session has taken meanwhile makes Xvfb end at once, and the next one is tried.
+        for n in testrange.display_numbers():
+            if not testrange.display_taken(n) and self._try_xvfb(n):
+                break
+        else:
+            raise RuntimeError("no free display among FIB_TEST_DISPLAYS (%s)" % (
+                os.environ.get("FIB_TEST_DISPLAYS") or testrange.DEFAULT))
+        wait_until(lambda: self.x("xprop", "-root", "_NET_NONE", check=False) is not None,
+                   "the X server on %s" % self.display)
+
+    def _try_xvfb(self, n):
+        """Starts Xvfb on display n: True once it serves it, False where it cannot have it."""
         rfd, wfd = os.pipe()
-        with open(os.path.join(self.dir, "xvfb.log"), "w") as log:
+        with open(os.path.join(self.dir, "xvfb.log"), "a") as log:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % self.screen,
+                ["Xvfb", ":%d" % n, "-displayfd", str(wfd), "-screen", "0", "%dx%dx24" % self.screen,
                  "-dpi", "96", "-noreset", "-nolisten", "tcp"],
                 pass_fds=(wfd,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=log, start_new_session=True, preexec_fn=_die_with_parent)
@@ -340,18 +355,20 @@ class XSession:
         number = b""
         deadline = time.monotonic() + WATCHDOG
         with os.fdopen(rfd, "rb", buffering=0) as r:
+            # It writes the number once it listens; where it cannot, it ends and the pipe closes.
             while not number.endswith(b"\n"):
-                if time.monotonic() > deadline or self.xvfb.poll() is not None:
-                    raise RuntimeError("Xvfb did not report a display")
+                if time.monotonic() > deadline:
+                    raise RuntimeError("Xvfb did not report display :%d" % n)
                 chunk = r.read(16)
                 if not chunk:
                     break
                 number += chunk
-        self.display = ":" + number.decode().strip()
-        if not number.strip():
-            raise RuntimeError("Xvfb did not report a display")
-        wait_until(lambda: self.x("xprop", "-root", "_NET_NONE", check=False) is not None,
-                   "the X server on %s" % self.display)
+        if number.strip() != str(n).encode():
+            self.xvfb.wait(WATCHDOG)
+            self.xvfb = None
+            return False
+        self.display = ":%d" % n
+        return True
 
     def _start_openbox(self):
         with open(OPENBOX_RC) as f:

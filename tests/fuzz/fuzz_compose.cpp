@@ -19,8 +19,8 @@ QString deepCopy(const QString &s) { return QString(s.constData(), s.size()); }
 void checkAddressed(const QString &name, const QString &caption, const char *what)
 {
     const bool ok = name.isEmpty() ? caption.isEmpty()
-                                   : caption.size() == name.size() + 1 && caption.startsWith(name)
-                                         && caption.back() == QLatin1Char(',');
+                                   : caption.size() == name.size() + 1 && caption.startsWith(name) &&
+                                         caption.back() == QLatin1Char(',');
     fuzz::check(ok, what,
                 [&] { return QStringLiteral("name %1, caption %2").arg(fuzz::shown(name), fuzz::shown(caption)); });
 }
@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkAddressed(whoFrom, fib::withComma(whoFrom), "lblFrom");
     checkHeading(desk);
     const QString lblReason = fib::quoted(excuse);
-    fuzz::check(lblReason.size() == excuse.size() + 2 && lblReason.front() == QLatin1Char('`')
-                    && lblReason.back() == QLatin1Char('\'') && lblReason.mid(1, excuse.size()) == excuse,
+    fuzz::check(lblReason.size() == excuse.size() + 2 && lblReason.front() == QLatin1Char('`') &&
+                    lblReason.back() == QLatin1Char('\'') && lblReason.mid(1, excuse.size()) == excuse,
                 "lblReason is not the excuse quoted", [&] { return fuzz::shown(lblReason); });
     checkHeading(fuzz::decoded(data, data + size, true));
     return 0;

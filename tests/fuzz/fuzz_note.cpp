@@ -2,12 +2,12 @@
 // information dialog and the excuse held by the balloon, through Print Excuse, Yes and Bye.
 // Input: up to four fields separated by 0xFF (never part of UTF-8): whom the note excuses, to
 // whom it goes, from whose desk, the excuse.
-#include "main/main.h"
 #include "app/program.h"
+#include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "platform/start/appsetup.h"
 #include "platform/controls/textbox.h"
+#include "platform/start/appsetup.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -25,8 +25,7 @@ fib::Program *program = nullptr;
 
 [[noreturn]] void fail(const char *what, const QString &expected, const QString &got)
 {
-    std::fprintf(stderr, "%s\n  expected: \"%s\"\n  got:      \"%s\"\n", what,
-                 qPrintable(expected), qPrintable(got));
+    std::fprintf(stderr, "%s\n  expected: \"%s\"\n  got:      \"%s\"\n", what, qPrintable(expected), qPrintable(got));
     std::abort();
 }
 
@@ -76,7 +75,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QCoreApplication::processEvents();
     // One composition before the run, so that the fonts and caches a first note fills are in
     // place before inputs are checked for leaks.
-    static const char warmUp[] = "Ann\xff" "Bob\xff" "\xc3\x9f\xff" "An excuse";
+    static const char warmUp[] = "Ann\xff"
+                                 "Bob\xff"
+                                 "\xc3\x9f\xff"
+                                 "An excuse";
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(warmUp), sizeof warmUp - 1);
     return 0;
 }

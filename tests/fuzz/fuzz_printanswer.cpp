@@ -4,8 +4,8 @@
 // a papersize file (its first word and the paper that word names).
 #include "fuzzsupport.h"
 
-#include "platform/print/paper.h"
 #include "answer.h"
+#include "platform/print/paper.h"
 
 #include <cstring>
 
@@ -32,16 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t limit = size / 2 + 1;
     size_t at = 0, piece = 1;
     size_t handedOut = 0;
-    const printhelper::Answer a = printhelper::readAnswer(
-        [&](char *buffer, size_t length) -> ssize_t {
-            const size_t n = std::min({size - at, length, piece});
-            std::memcpy(buffer, data + at, n);
-            at += n;
-            handedOut += n;
-            piece = piece % 7 + 1;
-            return ssize_t(n);
-        },
-        limit);
+    const printhelper::Answer a = printhelper::readAnswer([&](char *buffer, size_t length) -> ssize_t {
+        const size_t n = std::min({size - at, length, piece});
+        std::memcpy(buffer, data + at, n);
+        at += n;
+        handedOut += n;
+        piece = piece % 7 + 1;
+        return ssize_t(n);
+    }, limit);
     const auto detail = [&] { return bytesShown(data, size); };
     fuzz::check(handedOut <= limit, "the answer was read beyond its limit", detail);
     if (a.read == printhelper::Answer::Read::Whole) {
@@ -57,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The same bytes as a papersize file.
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString word = platform::firstPaperWord(text);
-    fuzz::check(!word.contains(QLatin1Char(' ')) && !word.contains(QLatin1Char('#')) && !word.contains(QLatin1Char('\n')),
+    fuzz::check(!word.contains(QLatin1Char(' ')) && !word.contains(QLatin1Char('#')) &&
+                    !word.contains(QLatin1Char('\n')),
                 "the first word holds a blank, a comment or a line break", [&] { return fuzz::shown(word); });
     if (const std::optional<QPageSize> paper = platform::paperNamed(word))
         fuzz::check(sensible(*paper), "a paper no page can have from a name", [&] { return fuzz::shown(word); });

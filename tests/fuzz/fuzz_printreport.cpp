@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (r.end == Report::End::Failed)
         fuzz::check(!r.problem.trimmed().isEmpty(), "a failure without a reason", detail);
     for (const QString &words : {r.server, r.problem, r.destination})
-        fuzz::check(std::none_of(words.cbegin(), words.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }),
-                    "a control character in words to be shown", [&] { return fuzz::shown(words); });
+        fuzz::check(
+            std::none_of(words.cbegin(), words.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }),
+            "a control character in words to be shown", [&] { return fuzz::shown(words); });
     return 0;
 }

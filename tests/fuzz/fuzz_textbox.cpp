@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto expect = [&](bool ok, const char *what) {
         fuzz::check(ok, what, [&] {
             return QStringLiteral("old %1, selection %2-%3, insertion %4\npiece %5")
-                .arg(fuzz::shown(old)).arg(start).arg(end).arg(fuzz::shown(insertion), fuzz::shown(piece));
+                .arg(fuzz::shown(old))
+                .arg(start)
+                .arg(end)
+                .arg(fuzz::shown(insertion), fuzz::shown(piece));
         });
     };
     const qsizetype kept = old.size() - (end - start);

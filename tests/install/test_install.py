@@ -11,11 +11,9 @@ import configparser
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 import xml.etree.ElementTree as ET
@@ -23,6 +21,9 @@ import xml.etree.ElementTree as ET
 from PIL import Image
 
 from metainfo import validation_problems
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import testrange  # noqa: E402
 
 CMAKE, BUILD_DIR, SOURCE_DIR, VERSION = sys.argv[1:5]
 ASSETS = os.path.join(SOURCE_DIR, "assets")
@@ -291,41 +292,16 @@ class InstallTest(unittest.TestCase):
 
     def test_display_that_never_answers(self):
         # A display that takes the connection and never says a word: the start gives up.
-        listener = None
-        for n in range(90, 100):
-            try:
-                listener = socket.create_server(("127.0.0.1", 6000 + n))
-                break
-            except OSError:
-                continue
-        self.assertIsNotNone(listener, "no free display number")
-        held = []
-        stop = threading.Event()
-
-        def take():
-            listener.settimeout(0.2)
-            while not stop.is_set():
-                try:
-                    held.append(listener.accept()[0])
-                except OSError:
-                    pass
-        t = threading.Thread(target=take, daemon=True)
-        t.start()
-        try:
+        with testrange.SilentListener() as display:
             env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-            env["DISPLAY"] = "127.0.0.1:%d" % n
+            env["DISPLAY"] = "127.0.0.1:%d" % display.display
             start = time.monotonic()
             r = subprocess.run([self.path("bin/fibwright")], env=env, cwd=self.prefix,
                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
             took = time.monotonic() - start
-        finally:
-            stop.set()
-            t.join()
-            for c in held:
-                c.close()
-            listener.close()
+            connected = bool(display.held)
         print("a display that never answers: the program ended after %.1f s" % took, file=sys.stderr)
-        self.assertTrue(held, "the program never connected")
+        self.assertTrue(connected, "the program never connected")
         self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
         self.assertTrue(r.stderr.startswith("Fibwright needs a graphical desktop, "), r.stderr)
         self.assertLess(took, 20)

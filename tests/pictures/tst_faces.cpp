@@ -41,7 +41,8 @@ private slots:
         QFETCH(QString, file);
         const QImage img = testutil::loadAsset(file);
         QVERIFY(!img.isNull());
-        const QList<QRgb> allowed = {kBlack, kDarkRed, 0xff808000, 0xffff0000, 0xffffff00, kWhite, 0xffc0c0c0, kDarkGrey};
+        const QList<QRgb> allowed = {kBlack,     kDarkRed, 0xff808000, 0xffff0000,
+                                     0xffffff00, kWhite,   0xffc0c0c0, kDarkGrey};
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
                 if (!allowed.contains(img.pixel(x, y)))

@@ -129,7 +129,8 @@ private slots:
         for (int y = top; y <= top + 1; ++y) {
             for (int x = 0; x < note.width(); ++x) {
                 const QRgb c = at(note, x, y);
-                QVERIFY2(c == kBlue || c == kBlack, qPrintable(QStringLiteral("gap in the line at %1,%2").arg(x).arg(y)));
+                QVERIFY2(c == kBlue || c == kBlack,
+                         qPrintable(QStringLiteral("gap in the line at %1,%2").arg(x).arg(y)));
             }
             QCOMPARE(at(note, 0, y), kBlue);
             QCOMPARE(at(note, 374, y), kBlue);
@@ -164,13 +165,17 @@ private slots:
         const QRect figure(QPoint(11, 266), QPoint(33, 299));
         QTest::addColumn<QRegion>("area");
         QTest::addColumn<QRect>("box");
-        QTest::newRow("heading") << QRegion(QRect(QPoint(32, 0), QPoint(374, 17))) << QRect(QPoint(35, 7), QPoint(167, 16));
-        QTest::newRow("heading rule") << QRegion(QRect(QPoint(0, 17), QPoint(374, 19))) << QRect(QPoint(34, 18), QPoint(215, 18));
-        QTest::newRow("Dear") << QRegion(QRect(QPoint(0, 20), QPoint(374, 48))) << QRect(QPoint(25, 27), QPoint(66, 47));
+        QTest::newRow("heading") << QRegion(QRect(QPoint(32, 0), QPoint(374, 17)))
+                                 << QRect(QPoint(35, 7), QPoint(167, 16));
+        QTest::newRow("heading rule") << QRegion(QRect(QPoint(0, 17), QPoint(374, 19)))
+                                      << QRect(QPoint(34, 18), QPoint(215, 18));
+        QTest::newRow("Dear") << QRegion(QRect(QPoint(0, 20), QPoint(374, 48)))
+                              << QRect(QPoint(25, 27), QPoint(66, 47));
         QTest::newRow("Please excuse") << QRegion(QRect(QPoint(0, 51), QPoint(374, 88)))
                                        << QRect(QPoint(24, 65), QPoint(129, 85));
-        QTest::newRow("Sincerely Yours,") << QRegion(QRect(QPoint(0, 226), QPoint(374, 299))).subtracted(QRegion(figure))
-                                          << QRect(QPoint(23, 237), QPoint(159, 268));
+        QTest::newRow("Sincerely Yours,")
+            << QRegion(QRect(QPoint(0, 226), QPoint(374, 299))).subtracted(QRegion(figure))
+            << QRect(QPoint(23, 237), QPoint(159, 268));
         QTest::newRow("figure") << QRegion(QRect(QPoint(0, 262), QPoint(40, 299))) << figure;
     }
     void elementBoxes()
@@ -199,9 +204,11 @@ private slots:
                     ++ink;
                     lonely += at(note, x - 1, y) != kBlack && at(note, x + 1, y) != kBlack;
                 }
-        QVERIFY2(lonely * 10 < ink, qPrintable(QStringLiteral("%1 of %2 ink pixels are 1 px wide").arg(lonely).arg(ink)));
+        QVERIFY2(lonely * 10 < ink,
+                 qPrintable(QStringLiteral("%1 of %2 ink pixels are 1 px wide").arg(lonely).arg(ink)));
         const int area = box.width() * box.height();
-        QVERIFY2(ink * 10 > area && ink * 2 < area, qPrintable(QStringLiteral("%1 ink pixels in %2").arg(ink).arg(area)));
+        QVERIFY2(ink * 10 > area && ink * 2 < area,
+                 qPrintable(QStringLiteral("%1 ink pixels in %2").arg(ink).arg(area)));
     }
 
     // The note window lays its labels over the template, and an opaque label paints its whole

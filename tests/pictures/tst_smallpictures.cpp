@@ -6,9 +6,19 @@
 namespace {
 
 enum : QRgb {
-    Black = 0xff000000, DarkRed = 0xff800000, DarkGreen = 0xff008000, Olive = 0xff808000,
-    DarkMagenta = 0xff800080, LightGrey = 0xffc0c0c0, DarkGrey = 0xff808080, Red = 0xffff0000,
-    Green = 0xff00ff00, Yellow = 0xffffff00, Blue = 0xff0000ff, Magenta = 0xffff00ff, Cyan = 0xff00ffff,
+    Black = 0xff000000,
+    DarkRed = 0xff800000,
+    DarkGreen = 0xff008000,
+    Olive = 0xff808000,
+    DarkMagenta = 0xff800080,
+    LightGrey = 0xffc0c0c0,
+    DarkGrey = 0xff808080,
+    Red = 0xffff0000,
+    Green = 0xff00ff00,
+    Yellow = 0xffffff00,
+    Blue = 0xff0000ff,
+    Magenta = 0xffff00ff,
+    Cyan = 0xff00ffff,
     White = 0xffffffff,
 };
 
@@ -89,8 +99,7 @@ void tst_smallpictures::format_data()
                            << Colours{Black, LightGrey, DarkGrey, Blue, Cyan, White};
     QTest::newRow("yes") << "tile_yes.bmp" << QSize(28, 28)
                          << Colours{Black, DarkGreen, LightGrey, DarkGrey, Green, White};
-    QTest::newRow("no") << "tile_no.bmp" << QSize(28, 28)
-                        << Colours{Black, DarkRed, LightGrey, DarkGrey, Red, White};
+    QTest::newRow("no") << "tile_no.bmp" << QSize(28, 28) << Colours{Black, DarkRed, LightGrey, DarkGrey, Red, White};
     QTest::newRow("warning") << "warning.bmp" << QSize(32, 32) << Colours{Black, LightGrey, DarkGrey, Yellow};
 }
 
@@ -111,7 +120,9 @@ void tst_smallpictures::format()
         for (int x = 0; x < img.width(); ++x)
             if (!allowed.contains(at(img, x, y)))
                 QFAIL(qPrintable(QStringLiteral("stray colour #%1 at %2,%3")
-                                     .arg(at(img, x, y) & 0xffffff, 6, 16, QLatin1Char('0')).arg(x).arg(y)));
+                                     .arg(at(img, x, y) & 0xffffff, 6, 16, QLatin1Char('0'))
+                                     .arg(x)
+                                     .arg(y)));
 }
 
 void tst_smallpictures::buttonBevel_data()
@@ -177,7 +188,8 @@ void tst_smallpictures::mainColours_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<Colours>("colours");
     QTest::addColumn<QList<int>>("atLeast");
-    QTest::newRow("exit door") << "btn_exit.bmp" << Colours{Yellow, Olive, DarkGrey, White} << QList<int>{100, 30, 100, 40};
+    QTest::newRow("exit door") << "btn_exit.bmp" << Colours{Yellow, Olive, DarkGrey, White}
+                               << QList<int>{100, 30, 100, 40};
     QTest::newRow("excuse hand") << "btn_excuse.bmp" << Colours{Magenta, Cyan, White} << QList<int>{15, 30, 150};
     QTest::newRow("about mark") << "btn_about.bmp" << Colours{Green, Black} << QList<int>{120, 50};
     QTest::newRow("print pen") << "btn_print.bmp" << Colours{Blue, Cyan, White} << QList<int>{4, 15, 60};
@@ -199,7 +211,9 @@ void tst_smallpictures::mainColours()
         const int n = testutil::countColour(img, inner, colours[i]);
         if (n < atLeast[i])
             QFAIL(qPrintable(QStringLiteral("only %1 pixels of #%2, want %3")
-                                 .arg(n).arg(colours[i] & 0xffffff, 6, 16, QLatin1Char('0')).arg(atLeast[i])));
+                                 .arg(n)
+                                 .arg(colours[i] & 0xffffff, 6, 16, QLatin1Char('0'))
+                                 .arg(atLeast[i])));
     }
 }
 
@@ -325,7 +339,8 @@ void tst_smallpictures::noCross()
     for (int y = inner.top(); y <= inner.bottom(); ++y)
         for (int x = inner.left(); x <= inner.right(); ++x)
             if (at(img, x, y) == Red)
-                QVERIFY(at(img, x + 1, y) == DarkRed || at(img, x, y + 1) == DarkRed || at(img, x + 1, y + 1) == DarkRed);
+                QVERIFY(at(img, x + 1, y) == DarkRed || at(img, x, y + 1) == DarkRed ||
+                        at(img, x + 1, y + 1) == DarkRed);
     // The shadow falls to the lower right of the cross.
     const QPointF cross = centre(img, inner, DarkRed), shadow = centre(img, inner, DarkGrey),
                   outline = centre(img, inner, Black);

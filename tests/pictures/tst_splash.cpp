@@ -7,8 +7,8 @@ class tst_splash : public QObject {
 private:
     QImage img;
 
-    static constexpr QRgb kBlack = 0xff000000, kDarkRed = 0xff800000, kDarkYellow = 0xff808000,
-                          kLightGrey = 0xffc0c0c0, kYellow = 0xffffff00, kWhite = 0xffffffff;
+    static constexpr QRgb kBlack = 0xff000000, kDarkRed = 0xff800000, kDarkYellow = 0xff808000, kLightGrey = 0xffc0c0c0,
+                          kYellow = 0xffffff00, kWhite = 0xffffffff;
 
     QRgb at(int x, int y) const { return img.pixel(x, y) | 0xff000000; }
 

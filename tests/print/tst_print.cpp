@@ -1,13 +1,13 @@
 // The note printed through a real CUPS daemon with a PDF printer (cups-pdf), run by harness.py:
 // the page that arrives is compared with the note window, and the ways a print can fail are
 // reported on the main window.
-#include "main/main.h"
 #include "app/program.h"
+#include "excuse/table/excusetable.h"
+#include "fakeipp.h"
+#include "main/main.h"
 #include "note/excuseme.h"
 #include "note/frmexcuseinfo.h"
-#include "excuse/table/excusetable.h"
 #include "platform/start/appsetup.h"
-#include "fakeipp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,23 +22,24 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QTextDocumentFragment>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <cups/cups.h>
 #include <deque>
 #include <functional>
 #include <linux/capability.h>
-#include <sys/mount.h>
-#include <pwd.h>
-#include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -184,6 +185,18 @@ QString waitForPage(const QString &dir, const Listing &before, int job)
     return {};
 }
 
+// The number of the newest job the suite's own print server has, or 0.
+int newestJob()
+{
+    cups_job_t *jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    int newest = 0;
+    for (int i = 0; i < n; ++i)
+        newest = std::max(newest, jobs[i].id);
+    cupsFreeJobs(n, jobs);
+    return newest;
+}
+
 struct PdfInfo {
     int pages = 0;
     QSizeF sizePt;
@@ -192,7 +205,8 @@ PdfInfo pdfInfo(const QString &path)
 {
     PdfInfo info;
     const QString out = run(QStringLiteral("pdfinfo"), {path}).out;
-    const auto pages = QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(out);
+    const auto pages =
+        QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption).match(out);
     if (pages.hasMatch())
         info.pages = pages.captured(1).toInt();
     const auto size = QRegularExpression(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
@@ -205,8 +219,8 @@ PdfInfo pdfInfo(const QString &path)
 
 QImage renderPage(const QString &pdf, const QString &outPrefix)
 {
-    const Run r = run(QStringLiteral("pdftoppm"),
-                      {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, outPrefix});
+    const Run r = run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+                                                   QStringLiteral("-singlefile"), pdf, outPrefix});
     if (r.exitCode != 0)
         return {};
     return QImage(outPrefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -255,7 +269,8 @@ Match compare(const QImage &page, const QRect &ink, const QImage &note)
             const int d = channelDistance(want, got);
             m.largest = std::max(m.largest, d);
             m.wrong += d > kChannelTolerance;
-            sum += std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) + std::abs(qBlue(want) - qBlue(got));
+            sum += std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
+                   std::abs(qBlue(want) - qBlue(got));
         }
     m.mean = double(sum) / (3.0 * note.width() * note.height());
     return m;
@@ -269,7 +284,8 @@ struct Names {
 QString pdfField(const QString &path, const QString &field)
 {
     const QString out = run(QStringLiteral("pdfinfo"), {path}).out;
-    const auto m = QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption).match(out);
+    const auto m =
+        QRegularExpression(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption).match(out);
     return m.hasMatch() ? m.captured(1).trimmed() : QString();
 }
 
@@ -278,7 +294,8 @@ QString pdfField(const QString &path, const QString &field)
 QStringList imageEncodings(const QString &path)
 {
     QStringList enc;
-    const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out.split(QLatin1Char('\n'));
+    const QStringList lines =
+        run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).out.split(QLatin1Char('\n'));
     for (const QString &line : lines.mid(2))
         if (const QStringList cols = line.simplified().split(QLatin1Char(' ')); cols.size() > 8)
             enc << cols.at(8);
@@ -349,31 +366,25 @@ private:
             !w->inherits(steps_.front().windowClass))
             return;
         pending_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this, window = QPointer<QWidget>(w)] {
-                pending_ = false;
-                if (!window || steps_.empty())
-                    return;
-                const Step step = std::move(steps_.front().step);
-                steps_.pop_front();
-                step(window);
+        QMetaObject::invokeMethod(this, [this, window = QPointer<QWidget>(w)] {
+            pending_ = false;
+            if (!window || steps_.empty())
+                return;
+            const Step step = std::move(steps_.front().step);
+            steps_.pop_front();
+            step(window);
                 // A window that comes back to the front once another has closed over it (the
                 // file dialog after its question) is not activated anew where no window
                 // manager is at work: activated here as a window manager would, it comes
                 // through the event filter like any other.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        QWidget *front = QApplication::activeModalWidget();
-                        if (front && !front->isActiveWindow())
-                            front->activateWindow();
-                        else
-                            consider(front);
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                QWidget *front = QApplication::activeModalWidget();
+                if (front && !front->isActiveWindow())
+                    front->activateWindow();
+                else
+                    consider(front);
+            }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
     }
 
 private:
@@ -442,19 +453,24 @@ private:
 // connection after another, until it is destroyed. Every wait in it is bounded.
 class FakeServer {
 public:
-    enum class Mode { ClosesAtOnce, Garbage, MalformedIpp, Http500, NeverAnswers, Drips, Streams, EndlessHeader, DripsAnswer };
+    enum class Mode {
+        ClosesAtOnce,
+        Garbage,
+        MalformedIpp,
+        Http500,
+        NeverAnswers,
+        Drips,
+        Streams,
+        EndlessHeader,
+        DripsAnswer
+    };
 
     explicit FakeServer(Mode mode) : mode_(mode)
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+        port_ = listener_ < 0 ? 0 : fake::listenOnRunPort(listener_, 8);
+        if (!port_)
             return;
-        port_ = ntohs(a.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
     ~FakeServer()
@@ -493,8 +509,8 @@ private:
     {
         char buf[65536];
         pollfd p{c, POLLIN, 0};
-        if (::poll(&p, 1, 1000) > 0)
-            [[maybe_unused]] const auto n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
+        if (::poll(&p, 1, 1000) > 0) [[maybe_unused]]
+            const auto n = ::recv(c, buf, sizeof buf, MSG_DONTWAIT);
     }
     // False once the client has gone (or the time is up).
     bool put(int c, const QByteArray &bytes)
@@ -540,9 +556,11 @@ private:
         case Mode::MalformedIpp: {
             readRequest(c);
             // An attribute whose name runs past the end of the message.
-            const QByteArray body = ippHeader() + QByteArray("\x47\x7f\xff" "attributes-charset", 21);
-            put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + QByteArray::number(body.size()) +
-                       "\r\n\r\n" + body);
+            const QByteArray body = ippHeader() + QByteArray("\x47\x7f\xff"
+                                                             "attributes-charset",
+                                                             21);
+            put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+                       QByteArray::number(body.size()) + "\r\n\r\n" + body);
             return untilClosed(c);
         }
         case Mode::Http500:
@@ -565,8 +583,9 @@ private:
         case Mode::Streams: {
             readRequest(c);
             // A valid answer's beginning, then one attribute whose values never end.
-            QByteArray block = "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 999999999999\r\n\r\n" +
-                               ippHeader() + QByteArray("\x41\x00\x08x-filler\x04\x00", 14) + QByteArray(1024, 'a');
+            QByteArray block =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 999999999999\r\n\r\n" +
+                ippHeader() + QByteArray("\x41\x00\x08x-filler\x04\x00", 14) + QByteArray(1024, 'a');
             if (!put(c, block))
                 return;
             const QByteArray value = QByteArray("\x41\x00\x00\x04\x00", 5) + QByteArray(1024, 'a');
@@ -581,7 +600,8 @@ private:
             readRequest(c);
             if (!put(c, "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: 100000\r\n\r\n"))
                 return;
-            const QByteArray answer = ippHeader() + QByteArray("\x41\x00\x08x-filler\x7f\x00", 14) + QByteArray(32512, 'a');
+            const QByteArray answer =
+                ippHeader() + QByteArray("\x41\x00\x08x-filler\x7f\x00", 14) + QByteArray(32512, 'a');
             for (qsizetype i = 0; i < answer.size() && put(c, answer.mid(i, 1)); ++i)
                 QThread::msleep(50);
             return;
@@ -661,7 +681,8 @@ public:
         if (e->type() == QEvent::Hide)
             steps << name + QStringLiteral(" hide");
         else if (e->type() == QEvent::Show)
-            steps << name + (o == &p_.main() && centred(&p_.main()) ? QStringLiteral(" show, centred") : QStringLiteral(" show"));
+            steps << name + (o == &p_.main() && centred(&p_.main()) ? QStringLiteral(" show, centred")
+                                                                    : QStringLiteral(" show"));
         return false;
     }
 
@@ -782,15 +803,18 @@ void tst_print::printsTheNote_data()
 
     const QSizeF a4(595, 842), letter(612, 792);
     QTest::newRow("A4 queue, the server's default")
-        << "NotePDF" << "" << "NotePDF" << a4 << "My dog ate my homework, then he ate the dog next door." << "Mr. Smith";
+        << "NotePDF" << "" << "NotePDF" << a4 << "My dog ate my homework, then he ate the dog next door."
+        << "Mr. Smith";
     QTest::newRow("Letter queue, the server's default")
         << "NoteLetter" << "" << "NoteLetter" << letter << "Go Ahead, Make An Excuse!!" << "";
     QTest::newRow("Letter queue named by LPDEST")
         << "NotePDF" << "NoteLetter" << "NoteLetter" << letter
-        << "I was abducted by aliens who wanted to know how to make a proper cup of tea, and it took all night." << "   ";
+        << "I was abducted by aliens who wanted to know how to make a proper cup of tea, and it took all night."
+        << "   ";
     // The user's own default, and its paper, in their lpoptions file.
     QTest::newRow("Letter paper on the A4 queue, by the user's lpoptions")
-        << "NoteLetter" << "lpoptions:Default NotePDF media=Letter" << "NotePDF" << letter << "Excuse me." << "Mr. Smith";
+        << "NoteLetter" << "lpoptions:Default NotePDF media=Letter" << "NotePDF" << letter << "Excuse me."
+        << "Mr. Smith";
 }
 
 void tst_print::printsTheNote()
@@ -842,7 +866,8 @@ void tst_print::printsTheNote()
                                             .arg(kPageWatchdogMs / 1000)));
     const PdfInfo info = pdfInfo(pdf);
     QCOMPARE(info.pages, 1);
-    QVERIFY2(std::abs(info.sizePt.width() - pagePt.width()) <= 1 && std::abs(info.sizePt.height() - pagePt.height()) <= 1,
+    QVERIFY2(std::abs(info.sizePt.width() - pagePt.width()) <= 1 &&
+                 std::abs(info.sizePt.height() - pagePt.height()) <= 1,
              qPrintable(QStringLiteral("page %1 x %2 pt").arg(info.sizePt.width()).arg(info.sizePt.height())));
 
     const QString tag = QStringLiteral("%1/job%2-%3").arg(work_).arg(out.jobId).arg(queue);
@@ -868,13 +893,15 @@ void tst_print::printsTheNote()
           out.jobId, qPrintable(queue), info.sizePt.width(), info.sizePt.height(), ink.x(), ink.y(), ink.width(),
           ink.height(), page.width(), page.height(), kDpi, double(ink.width()) / kNoteWidth, kNoteWidth * kNoteHeight,
           m.wrong, m.largest, m.mean);
-    QVERIFY2(m.wrong <= kWrongPixelsAllowed, qPrintable(QStringLiteral("%1 note pixels differ on the page").arg(m.wrong)));
+    QVERIFY2(m.wrong <= kWrongPixelsAllowed,
+             qPrintable(QStringLiteral("%1 note pixels differ on the page").arg(m.wrong)));
 
     // The job as the server keeps it.
     cups_job_t *jobs = nullptr;
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     auto freeJobs = qScopeGuard([&] { cupsFreeJobs(n, jobs); });
-    const cups_job_t *job = std::find_if(jobs, jobs + std::max(n, 0), [&](const cups_job_t &j) { return j.id == out.jobId; });
+    const cups_job_t *job =
+        std::find_if(jobs, jobs + std::max(n, 0), [&](const cups_job_t &j) { return j.id == out.jobId; });
     QVERIFY2(job != jobs + std::max(n, 0), cupsLastErrorString());
     QCOMPARE(QString::fromUtf8(job->title), fib::kNoteJobTitle);
     QCOMPARE(job->state, IPP_JSTATE_COMPLETED);
@@ -889,7 +916,8 @@ void tst_print::printsTheNote()
     // One inch below the top of the page, the same distance from either side.
     const int leftMargin = ink.left(), rightMargin = page.width() - 1 - ink.right();
     QVERIFY2(std::abs(ink.top() - kDpi) <= 1 && std::abs(leftMargin - rightMargin) <= 2,
-             qPrintable(QStringLiteral("the note starts %1 page pixels from the top, not %2; %3 from the left, %4 from the right")
+             qPrintable(QStringLiteral(
+                            "the note starts %1 page pixels from the top, not %2; %3 from the left, %4 from the right")
                             .arg(ink.top())
                             .arg(kDpi)
                             .arg(leftMargin)
@@ -904,8 +932,10 @@ void tst_print::reportsWhyNothingWasPrinted_data()
     QTest::newRow("server down") << "stale socket" << "could not be reached";
     QTest::newRow("server silent") << "silent socket" << "did not answer in time";
     QTest::newRow("job refused") << "reject" << "NotePDF refused the page: .*not accepting jobs";
-    QTest::newRow("LPDEST names no such queue") << "LPDEST=NoSuchQueue" << "\u201cNoSuchQueue\u201d named by LPDEST does not exist";
-    QTest::newRow("PRINTER names no such queue") << "PRINTER=Gone" << "\u201cGone\u201d named by PRINTER does not exist";
+    QTest::newRow("LPDEST names no such queue")
+        << "LPDEST=NoSuchQueue" << "\u201cNoSuchQueue\u201d named by LPDEST does not exist";
+    QTest::newRow("PRINTER names no such queue")
+        << "PRINTER=Gone" << "\u201cGone\u201d named by PRINTER does not exist";
     QTest::newRow("LPDEST empty") << "LPDEST=" << "LPDEST is set, but names no printer";
     // Servers that misbehave, on the loopback interface.
     QTest::newRow("server closes at once") << "fake 0" << "closed the connection without answering";
@@ -919,19 +949,25 @@ void tst_print::reportsWhyNothingWasPrinted_data()
     QTest::newRow("server drips its answer") << "fake 8" << "did not answer in time";
     // Servers that speak IPP and misbehave, and settings that would hold or crash libcups: each
     // is the print helper's alone to meet.
-    QTest::newRow("collections 8,000 deep") << "ipp nested" << "\\(127\\.0\\.0\\.1:\\d+\\) gave an answer that could not be understood";
+    QTest::newRow("collections 8,000 deep")
+        << "ipp nested" << "\\(127\\.0\\.0\\.1:\\d+\\) gave an answer that could not be understood";
     QTest::newRow("a job without its number") << "ipp no-job-id" << "Fake took the job without giving it a number";
-    QTest::newRow("moved for good") << "ipp 301" << "sent the request on to another address \\(HTTP 301\\), ipp://elsewhere/";
+    QTest::newRow("moved for good") << "ipp 301"
+                                    << "sent the request on to another address \\(HTTP 301\\), ipp://elsewhere/";
     QTest::newRow("moved for now") << "ipp 307" << "sent the request on to another address \\(HTTP 307\\)";
     QTest::newRow("encryption asked for") << "ipp 426" << "asks for an encrypted connection \\(HTTP 426\\)";
     QTest::newRow("a refusal at great length") << "ipp long-refusal" << "Fake refused the page: x{200}\u2026\\.$";
     QTest::newRow("the page not taken") << "ipp holds" << "did not take the page in time \\(within 5 seconds\\)";
     QTest::newRow("encryption required, a server that never answers")
         << "ipp silent encrypted" << "could not be reached in time \\(within 5 seconds\\)";
-    QTest::newRow("client.conf a FIFO") << "client.conf fifo" << "settings could not be read in time \\(within 5 seconds\\)";
-    QTest::newRow("client.conf /dev/zero") << "client.conf zero" << "settings could not be read in time \\(within 5 seconds\\)";
-    QTest::newRow("a port no server has") << "CUPS_SERVER=127.0.0.1:99999" << "\\(127\\.0\\.0\\.1:99999\\) could not be reached\\.";
-    QTest::newRow("libcups that cannot be loaded") << "broken libcups" << "print helper could not work: .*libcups\\.so\\.2";
+    QTest::newRow("client.conf a FIFO") << "client.conf fifo"
+                                        << "settings could not be read in time \\(within 5 seconds\\)";
+    QTest::newRow("client.conf /dev/zero")
+        << "client.conf zero" << "settings could not be read in time \\(within 5 seconds\\)";
+    QTest::newRow("a port no server has")
+        << "CUPS_SERVER=127.0.0.1:99999" << "\\(127\\.0\\.0\\.1:99999\\) could not be reached\\.";
+    QTest::newRow("libcups that cannot be loaded")
+        << "broken libcups" << "print helper could not work: .*libcups\\.so\\.2";
     QTest::newRow("a refusal that reads as markup") << "ipp markup" << "Fake refused the page: <b>out</b> of paper\\.$";
 }
 
@@ -941,8 +977,8 @@ void tst_print::reportsWhyNothingWasPrinted()
     QFETCH(QString, why);
 
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
 
     // A socket file in place with nobody behind it: stale, or listening but never answering.
@@ -1004,13 +1040,16 @@ void tst_print::reportsWhyNothingWasPrinted()
         QVERIFY(fake->listening());
         useServer(fake->address());
     } else if (how.contains(QLatin1Char('='))) {
-        qputenv(how.section(QLatin1Char('='), 0, 0).toLatin1().constData(), how.section(QLatin1Char('='), 1).toLocal8Bit());
+        qputenv(how.section(QLatin1Char('='), 0, 0).toLatin1().constData(),
+                how.section(QLatin1Char('='), 1).toLocal8Bit());
     } else if (how == QLatin1String("empty server")) {
         useServer(env("FIB_CUPS_EMPTY_SERVER"));
     } else if (how == QLatin1String("reject")) {
-        QVERIFY(admin(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("out of paper"), QStringLiteral("NotePDF")}));
+        QVERIFY(admin(QStringLiteral("cupsreject"),
+                      {QStringLiteral("-r"), QStringLiteral("out of paper"), QStringLiteral("NotePDF")}));
     } else {
-        const QByteArray path = QFile::encodeName(QStringLiteral("%1/%2.sock").arg(work_, how.section(QLatin1Char(' '), 0, 0)));
+        const QByteArray path =
+            QFile::encodeName(QStringLiteral("%1/%2.sock").arg(work_, how.section(QLatin1Char(' '), 0, 0)));
         ::unlink(path.constData());
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
@@ -1052,7 +1091,9 @@ void tst_print::reportsWhyNothingWasPrinted()
     const Memory before = memory();
     QList<QPair<QByteArray, std::optional<QByteArray>>> before_;
     for (const auto &[name, value] : forHi) {
-        before_ << qMakePair(name, qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData())) : std::nullopt);
+        before_ << qMakePair(name, qEnvironmentVariableIsSet(name.constData())
+                                       ? std::optional(qgetenv(name.constData()))
+                                       : std::nullopt);
         qputenv(name.constData(), value);
     }
     QElapsedTimer t;
@@ -1081,7 +1122,8 @@ void tst_print::reportsWhyNothingWasPrinted()
         QCOMPARE(shapeWhileWaiting.load(), int(Qt::WaitCursor));
     // A job made whose page did not go is not left on the server.
     if (how == QLatin1String("ipp holds"))
-        QCOMPARE(ipp->operations(), (QList<quint16>{fake::kGetDefault, fake::kCreateJob, fake::kSendDocument, fake::kCancelJob}));
+        QCOMPARE(ipp->operations(),
+                 (QList<quint16>{fake::kGetDefault, fake::kCreateJob, fake::kSendDocument, fake::kCancelJob}));
 
     QVERIFY(p.note().lastPrint().has_value());
     QVERIFY(!p.note().lastPrint()->ok());
@@ -1117,8 +1159,8 @@ void tst_print::reportsWhyNothingWasPrinted()
 void tst_print::oneHiOnePage()
 {
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
     const int jobsBefore = jobsOf(QStringLiteral("NotePDF"));
     QVERIFY(jobsBefore >= 0);
@@ -1129,7 +1171,8 @@ void tst_print::oneHiOnePage()
     // clicks arrive as a button gets them.
     QTimer::singleShot(0, &p, [&] {
         whilePrinting = QGuiApplication::overrideCursor() != nullptr;
-        r.steps << (p.note().isVisible() ? QStringLiteral("printing, the note shown") : QStringLiteral("printing, the note hidden"));
+        r.steps << (p.note().isVisible() ? QStringLiteral("printing, the note shown")
+                                         : QStringLiteral("printing, the note hidden"));
         QTest::mouseDClick(p.note().DBPush1, Qt::LeftButton);
         p.note().DBPush1->click();
     });
@@ -1183,21 +1226,28 @@ void tst_print::staysFlat()
     struct Held {
         QStringList fds, threads;
         qint64 rssKiB = 0;
+        // What malloc has handed out and not had back. Unlike RSS it is not swayed by the freed
+        // memory malloc keeps, so a few KiB that each print leaves behind show within a few hundred.
+        qint64 heapKiB = 0;
     };
     const auto held = [] {
         // Qt's pool of worker threads (a large picture is converted on several) starts and ends
         // its threads as it needs them: emptied first, it holds none.
         QThreadPool::globalInstance()->waitForDone();
         Held h;
-        for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
+        for (const QFileInfo &fd :
+             QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries))
             h.fds << fd.symLinkTarget();
-        for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
+        for (const QString &task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::NoDotAndDotDot | QDir::Dirs)) {
             QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
             h.threads << (comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll().trimmed()) : task);
         }
         h.fds.sort();
         h.threads.sort();
         h.rssKiB = memory().now;
+        const struct mallinfo2 heap = mallinfo2();
+        h.heapKiB = qint64((heap.uordblks + heap.hblkhd) / 1024);
         return h;
     };
     Held first, afterOne;
@@ -1220,13 +1270,21 @@ void tst_print::staysFlat()
     // The suite's own server closes its side of the last connection once the helper has gone.
     QTRY_COMPARE(ipp ? ipp->open() : 0, 0);
     const Held last = held();
-    qInfo("%s: after 1: %lld fds, %lld threads, RSS %lld KiB; after %d: %lld fds, %lld threads, RSS %lld KiB; after %d: "
-          "%lld fds, %lld threads, RSS %lld KiB",
-          QTest::currentDataTag(), qint64(afterOne.fds.size()), qint64(afterOne.threads.size()), afterOne.rssKiB,
-          kSettled, qint64(first.fds.size()), qint64(first.threads.size()), first.rssKiB, prints,
-          qint64(last.fds.size()), qint64(last.threads.size()), last.rssKiB);
-    QVERIFY2(last.fds == first.fds, qPrintable(QStringLiteral("descriptors %1, then %2").arg(first.fds.join(QLatin1Char(' ')), last.fds.join(QLatin1Char(' ')))));
-    QVERIFY2(last.threads == first.threads, qPrintable(QStringLiteral("threads %1, then %2").arg(first.threads.join(QLatin1Char(' ')), last.threads.join(QLatin1Char(' ')))));
+    qInfo(
+        "%s: after 1: %lld fds, %lld threads, RSS %lld KiB; after %d: %lld fds, %lld threads, RSS %lld KiB, heap %lld "
+        "KiB; after %d: %lld fds, %lld threads, RSS %lld KiB, heap %lld KiB",
+        QTest::currentDataTag(), qint64(afterOne.fds.size()), qint64(afterOne.threads.size()), afterOne.rssKiB,
+        kSettled, qint64(first.fds.size()), qint64(first.threads.size()), first.rssKiB, first.heapKiB, prints,
+        qint64(last.fds.size()), qint64(last.threads.size()), last.rssKiB, last.heapKiB);
+    QVERIFY2(last.fds == first.fds,
+             qPrintable(QStringLiteral("descriptors %1, then %2")
+                            .arg(first.fds.join(QLatin1Char(' ')), last.fds.join(QLatin1Char(' ')))));
+    QVERIFY2(last.threads == first.threads,
+             qPrintable(QStringLiteral("threads %1, then %2")
+                            .arg(first.threads.join(QLatin1Char(' ')), last.threads.join(QLatin1Char(' ')))));
+    // AddressSanitizer's allocator is not malloc's: there malloc's figures say nothing.
+    QVERIFY2(kFreedMemoryStays || last.heapKiB - first.heapKiB < 512,
+             qPrintable(QStringLiteral("the heap grew by %1 KiB").arg(last.heapKiB - first.heapKiB)));
     QVERIFY2(kFreedMemoryStays || last.rssKiB - afterOne.rssKiB < 2048,
              qPrintable(QStringLiteral("RSS grew by %1 KiB").arg(last.rssKiB - afterOne.rssKiB)));
 }
@@ -1238,8 +1296,8 @@ void tst_print::printsToAServerThatClosesEachTime()
     QVERIFY(ipp.listening());
     useServer(ipp.address());
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
     fib::excuseme_handlers::DBPush1_Click(p);
     QVERIFY(p.note().lastPrint());
@@ -1255,8 +1313,8 @@ void tst_print::refusesAQueueNameTooLong()
 {
     const int before = jobsOf(QStringLiteral("NotePDF")) + jobsOf(QStringLiteral("NoteLetter"));
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
     for (const QByteArray &name : {QByteArray(1100, 'q'), QString(200, QChar(0xe9)).toUtf8()}) {
         qputenv("LPDEST", name);
@@ -1267,8 +1325,8 @@ void tst_print::refusesAQueueNameTooLong()
         const QPointer<QMessageBox> box = p.main().findChild<QMessageBox *>(QStringLiteral("printProblem"));
         QVERIFY(box);
         box->close();
-        QVERIFY(!makeNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                              QStringLiteral("jane doe")})
+        QVERIFY(!makeNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                              QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                      .isNull());
     }
     QCOMPARE(jobsOf(QStringLiteral("NotePDF")) + jobsOf(QStringLiteral("NoteLetter")), before);
@@ -1404,11 +1462,12 @@ void tst_print::savesThePagePrinted()
     QCOMPARE(m.wrong, 0);
     QCOMPARE(differ, qint64(0));
     // Its words are in the file, for a reader to find, copy and read aloud.
-    QCOMPARE(run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), target, QStringLiteral("-")})
-                 .out.simplified(),
-             QStringLiteral("FROM THE DESK OF JANE DOE Dear Mr. Smith, Please excuse Bobby Tables, `%1' Sincerely Yours, "
-                            "jane doe")
-                 .arg(n.excuse));
+    QCOMPARE(
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), target, QStringLiteral("-")})
+            .out.simplified(),
+        QStringLiteral("FROM THE DESK OF JANE DOE Dear Mr. Smith, Please excuse Bobby Tables, `%1' Sincerely Yours, "
+                       "jane doe")
+            .arg(n.excuse));
 }
 
 void tst_print::keepsWhatIsThere_data()
@@ -1420,7 +1479,8 @@ void tst_print::keepsWhatIsThere_data()
     // A name that reads as markup is shown as it is, tag and all.
     QTest::newRow("replacing refused, a name that reads as markup") << "keep <b>big.pdf";
     QTest::newRow("disk full") << "full";
-    QTest::newRow("a name longer than the folder takes") << QStringLiteral("long %1.pdf").arg(QString(296, QLatin1Char('n')));
+    QTest::newRow("a name longer than the folder takes")
+        << QStringLiteral("long %1.pdf").arg(QString(296, QLatin1Char('n')));
 }
 
 // Nothing is written but a whole page under a name the user chose; a failure is said, naming
@@ -1428,7 +1488,8 @@ void tst_print::keepsWhatIsThere_data()
 void tst_print::keepsWhatIsThere()
 {
     QFETCH(QString, how);
-    const QString file = how.section(QLatin1Char(' '), 1).isEmpty() ? QStringLiteral("Excuse note.pdf") : how.section(QLatin1Char(' '), 1);
+    const QString file = how.section(QLatin1Char(' '), 1).isEmpty() ? QStringLiteral("Excuse note.pdf")
+                                                                    : how.section(QLatin1Char(' '), 1);
     how = how.section(QLatin1Char(' '), 0, 0);
 
     const QString dir = QStringLiteral("%1/keep-%2-%3").arg(work_, how).arg(qHash(file));
@@ -1452,8 +1513,8 @@ void tst_print::keepsWhatIsThere()
     }
 
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
 
     QString message, secondName;
@@ -1503,7 +1564,8 @@ void tst_print::keepsWhatIsThere()
         QCOMPARE(left, QStringList());
     }
     if (how == QLatin1String("full")) {
-        QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The disk is full.")), qPrintable(message));
+        QVERIFY2(message.contains(target) && message.contains(QStringLiteral("The disk is full.")),
+                 qPrintable(message));
         QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
     }
     if (how == QLatin1String("long")) {
@@ -1519,7 +1581,8 @@ void tst_print::keepsWhatIsThere()
     if (how == QLatin1String("read-only")) {
         // The path and the system's reason, and the dialog again at the same file.
         QVERIFY2(message.contains(target), qPrintable(message));
-        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("denied|permission"), QRegularExpression::CaseInsensitiveOption)),
+        QVERIFY2(message.contains(QRegularExpression(QStringLiteral("denied|permission"),
+                                                     QRegularExpression::CaseInsensitiveOption)),
                  qPrintable(message));
         QCOMPARE(secondName, QStringLiteral("Excuse note.pdf"));
     }
@@ -1550,8 +1613,8 @@ void tst_print::savesThroughALink()
     QVERIFY(QFile::link(QStringLiteral("real/Theirs.pdf"), link));
 
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
     QString question;
     User user;
@@ -1576,7 +1639,8 @@ void tst_print::savesThroughALink()
     QFile f(target);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY2(f.read(5) == "%PDF-", "the file the link names holds no page");
-    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList{QStringLiteral("Excuse note.pdf")});
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden),
+             QStringList{QStringLiteral("Excuse note.pdf")});
 }
 
 // Without HOME the file dialog starts in the user's home as the password database gives it, not
@@ -1593,8 +1657,8 @@ void tst_print::startsAtHomeWithoutHOME()
 {
     QFETCH(QString, home);
     fib::Program p;
-    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"), QStringLiteral("Mr. Smith"),
-                          QStringLiteral("jane doe")})
+    QVERIFY(!showNote(p, {QStringLiteral("The cat sat on my keyboard."), QStringLiteral("Bobby"),
+                          QStringLiteral("Mr. Smith"), QStringLiteral("jane doe")})
                  .isNull());
     const QByteArray before = qgetenv("HOME");
     auto restore = qScopeGuard([&] { qputenv("HOME", before); });
@@ -1630,7 +1694,9 @@ void tst_print::commandLineMakesTheSamePage_data()
     QTest::newRow("saved, all names") << 84 << all << false;
     QTest::newRow("saved, no names, eleven stops") << 18 << QStringList{QString(), QString(), QString()} << false;
     QTest::newRow("saved, names at the fields' limit")
-        << 67 << QStringList{QString(20, QLatin1Char('W')), QStringLiteral("\u00c9lodie \u00d8rsted-Gr\u00fcn"), QStringLiteral("   ")}
+        << 67
+        << QStringList{QString(20, QLatin1Char('W')), QStringLiteral("\u00c9lodie \u00d8rsted-Gr\u00fcn"),
+                       QStringLiteral("   ")}
         << false;
     QTest::newRow("printed, all names") << 59 << all << true;
 }
@@ -1652,7 +1718,8 @@ void tst_print::commandLineMakesTheSamePage()
 
     const std::string_view text = fib::excuseText(number);
     fib::Program p;
-    QVERIFY(!showNote(p, {QString::fromLatin1(text.data(), qsizetype(text.size())), names[0], names[1], names[2]}).isNull());
+    QVERIFY(!showNote(p, {QString::fromLatin1(text.data(), qsizetype(text.size())), names[0], names[1], names[2]})
+                 .isNull());
     if (printed) {
         const QString page = printAndFetch(p, tag + QStringLiteral("-window"));
         QVERIFY2(!page.isEmpty(), "the window's note was not printed");
@@ -1680,12 +1747,17 @@ void tst_print::commandLineMakesTheSamePage()
             args << QLatin1String(options[i]) + names[i];
     args << (printed ? QStringLiteral("--print") : QStringLiteral("--pdf=") + linePdf);
     const Listing before = listing(pdfDir_);
+    const int jobBefore = newestJob();
     line.start(QStringLiteral(FIB_PROGRAM), args);
     QVERIFY(line.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(line.readAllStandardError()), QString());
     QCOMPARE(line.exitCode(), 0);
     if (printed) {
-        const QString page = waitForPage(pdfDir_, before, -1);
+        // By its job's number: the print suites running beside this one put their pages in the
+        // same folder, under the same title.
+        const int job = newestJob();
+        QVERIFY2(job > jobBefore, "the command line made no job on the suite's server");
+        const QString page = waitForPage(pdfDir_, before, job);
         QVERIFY2(!page.isEmpty(), "the command line's page did not arrive");
         QVERIFY(QFile::rename(page, linePdf));
     }
@@ -1695,13 +1767,16 @@ void tst_print::commandLineMakesTheSamePage()
     QVERIFY(!window.isNull() && !fromLine.isNull());
     const qint64 differing = differingPixels(window, fromLine);
     const QRect ink = inkBounds(window);
-    qInfo("%s, screen ratio %g: pages %dx%d px at %d dpi, the note's ink %dx%d px, %lld pixels differ", QTest::currentDataTag(),
-          p.note().devicePixelRatioF(), window.width(), window.height(), kDpi, ink.width(), ink.height(), differing);
+    qInfo("%s, screen ratio %g: pages %dx%d px at %d dpi, the note's ink %dx%d px, %lld pixels differ",
+          QTest::currentDataTag(), p.note().devicePixelRatioF(), window.width(), window.height(), kDpi, ink.width(),
+          ink.height(), differing);
     QCOMPARE(fromLine.size(), window.size());
     QCOMPARE(differing, qint64(0));
     QCOMPARE(pdfField(linePdf, QStringLiteral("Title")), pdfField(windowPdf, QStringLiteral("Title")));
     // The words under the picture too, where the page has them.
-    const auto words = [](const QString &pdf) { return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out; };
+    const auto words = [](const QString &pdf) {
+        return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
+    };
     QCOMPARE(words(linePdf), words(windowPdf));
 }
 
