@@ -185,8 +185,8 @@ public:
             return failPulse("the sound server has gone");
         if (!checkSink())
             return false;
-        const pa_sample_spec spec{.format = PA_SAMPLE_S16NE, .rate = std::uint32_t(u.rate), .channels = 1};
-        stream_ = pa_stream_new(context_, "Excuse", &spec, nullptr);
+        const pa_sample_spec sound{.format = PA_SAMPLE_S16NE, .rate = std::uint32_t(u.rate), .channels = 1};
+        stream_ = pa_stream_new(context_, "Excuse", &sound, nullptr);
         if (!stream_)
             return failPulse("the sound server refused the sound");
         pa_stream_set_state_callback(stream_, &PulseVoice::streamChanged, this);
