@@ -62,6 +62,16 @@ class ExitTest(SessionTest):
         self.assertEqual(self.program_windows(), [], "%s: windows of the program are left" % how)
         self.x.screenshot("after-" + slug)
 
+    def sigterm_ends_at_once(self, when):
+        """SIGTERM ends the program cleanly within a second."""
+        start = time.monotonic()
+        self.app.proc.send_signal(signal.SIGTERM)
+        rc = self.app.wait_exit(EXIT_WATCHDOG)
+        took = time.monotonic() - start
+        print("SIGTERM %s: ended after %.3f s with %d" % (when, took, rc))
+        self.assertEqual(rc, 0)
+        self.assertLess(took, 1.0)
+
     def test_exit_after_every_window(self):
         self.start_main()
         self.visit_every_window()
@@ -102,13 +112,7 @@ class ExitTest(SessionTest):
             note = self.open_note()
             self.click(note, NOTE_HI)
             self.assertTrue(server.asked.wait(10), "the print server was never asked")
-            start = time.monotonic()
-            self.app.proc.send_signal(signal.SIGTERM)
-            rc = self.app.wait_exit(EXIT_WATCHDOG)
-            took = time.monotonic() - start
-        print("SIGTERM while the print waited for a silent server: ended after %.3f s with %d" % (took, rc))
-        self.assertEqual(rc, 0)
-        self.assertLess(took, 1.0)
+            self.sigterm_ends_at_once("while the print waited for a silent server")
         self.assertEqual(self.program_windows(), [], "windows of the program are left")
 
     def test_signal_while_the_print_helper_hangs(self):
@@ -138,13 +142,7 @@ class ExitTest(SessionTest):
         # At the deadline the helper is ended, and the program goes on answering.
         wait_until(lambda: helper() is None, "the print helper to be ended at the deadline", timeout=10)
         self.x.connection().ping(self.main, timeout=1.0)
-        start = time.monotonic()
-        self.app.proc.send_signal(signal.SIGTERM)
-        rc = self.app.wait_exit(EXIT_WATCHDOG)
-        took = time.monotonic() - start
-        print("SIGTERM while the print helper hung on client.conf: ended after %.3f s with %d" % (took, rc))
-        self.assertEqual(rc, 0)
-        self.assertLess(took, 1.0)
+        self.sigterm_ends_at_once("while the print helper hung on client.conf")
         self.assertFalse(os.path.exists("/proc/%s/cmdline" % pid) and open("/proc/%s/cmdline" % pid).read(),
                          "the print helper was left running")
 
